@@ -1,0 +1,18 @@
+// Solving phase: Gauss-Jordan elimination with partial pivoting, in place.
+#pragma once
+
+#include "analysis_state.hpp"
+#include "analysis_status.hpp"
+#include "output_log.hpp"
+
+namespace zentrivox {
+
+// A pivot below this in absolute value makes the system singular.
+inline constexpr double kSingularityThreshold = 1e-9;
+
+// Solves rows and columns 1..equationCount of systemMatrix; afterwards the unknown of column k is
+// systemMatrix[k][equationCount + 1]. Ends with completed, singularSystem (after "Sistema
+// singular") or floatingPointFault.
+AnalysisStatus solveSystem(AnalysisState& state, OutputLog& log);
+
+}  // namespace zentrivox

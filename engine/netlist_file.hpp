@@ -1,0 +1,30 @@
+// The netlist file as the reader sees it: opened by the front end, read in text-mode pieces.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include "analysis_state.hpp"
+
+namespace zentrivox {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using NetlistFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens a netlist for reading; empty when it cannot be opened or is a directory.
+NetlistFile openNetlist(const char* path);
+
+// Standard input as a netlist; closing it leaves the process's standard input open.
+NetlistFile openStandardInput();
+
+// Room for one piece and its terminator.
+using LinePiece = char[kLinePieceLength + 1];
+
+// Reads the next piece of a line, like fgets with 80 bytes of room: at most 79 characters,
+// stopping after an end-of-line. CR LF is one end-of-line, as in a Windows text-mode read; a lone
+// CR is an ordinary character. False at end of file (or on a read error) with nothing read.
+bool readLinePiece(std::FILE* file, LinePiece& piece);
+
+}  // namespace zentrivox

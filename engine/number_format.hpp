@@ -1,0 +1,21 @@
+// Numbers as the report writes them and as the netlist reader reads them, in any locale.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zentrivox {
+
+// printf's "%g" in the C locale; non-finite values as "+INF", "-INF", "+NAN", "-NAN".
+void appendGeneral(std::string& out, double value);
+
+// printf's "%+6.2f " in the C locale (the system printout's cell, trailing space included);
+// non-finite values right-aligned to width 6, as "  +INF ".
+void appendCell(std::string& out, double value);
+
+// The longest prefix of `text` (after leading white space) that strtod would take, in the C
+// locale: 1k reads as 1, k1 as nothing, 1e999 as infinity. `consumed` gets the characters used.
+std::optional<double> readValue(const char* text, const char** end = nullptr);
+
+}  // namespace zentrivox

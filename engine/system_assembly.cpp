@@ -1,0 +1,116 @@
+// Stamps of R, G, I, V, E, F and H on the compact system, and its printout.
+#include "system_assembly.hpp"
+
+#include <string>
+
+#include "number_format.hpp"
+
+namespace zentrivox {
+namespace {
+
+void addEntry(AnalysisState& state, int row, int column, double value) {
+    double& entry = state.systemMatrix[row][column];
+    entry = state.arithmetic.add(entry, value);
+}
+
+void subtractEntry(AnalysisState& state, int row, int column, double value) {
+    double& entry = state.systemMatrix[row][column];
+    entry = state.arithmetic.subtract(entry, value);
+}
+
+void stampElement(AnalysisState& state, const Element& e) {
+    switch (e.name[0]) {
+        case 'R':
+            stampConductance(state, state.arithmetic.divide(1, e.value), e.a, e.b);
+            break;
+        case 'G':
+            stampTransconductance(state, e.value, e.a, e.b, e.c, e.d);
+            break;
+        case 'I':
+            stampCurrentSource(state, e.value, e.a, e.b);
+            break;
+        case 'V':  // row x: v_a - v_b = value
+            stampTransconductance(state, 1, 0, e.x, e.a, e.b);
+            stampCurrentSource(state, e.value, e.x, 0);
+            break;
+        case 'E':  // row x: v_a - v_b = value (v_c - v_d)
+            stampTransconductance(state, 1, 0, e.x, e.a, e.b);
+            stampTransconductance(state, e.value, e.x, 0, e.c, e.d);
+            break;
+        case 'F':  // column x: the controlling current, from c to d through the short
+            stampTransconductance(state, e.value, e.a, e.b, e.x, 0);
+            stampTransconductance(state, 1, e.c, e.d, e.x, 0);
+            break;
+        case 'H':  // row y: v_a - v_b = value times the current x
+            stampTransconductance(state, 1, 0, e.y, e.a, e.b);
+            stampTransconductance(state, e.value, e.y, 0, e.x, 0);
+            stampTransconductance(state, 1, e.c, e.d, e.x, 0);
+            break;
+        default:  // an op-amp is all contraction
+            break;
+    }
+}
+
+}  // namespace
+
+void stampTransconductance(AnalysisState& state, double g, int a, int b, int c, int d) {
+    const auto& row = state.rowMap;
+    const auto& column = state.columnMap;
+    addEntry(state, row[a], column[c], g);
+    addEntry(state, row[b], column[d], g);
+    subtractEntry(state, row[a], column[d], g);
+    subtractEntry(state, row[b], column[c], g);
+}
+
+void stampConductance(AnalysisState& state, double g, int a, int b) {
+    stampTransconductance(state, g, a, b, a, b);
+}
+
+void stampCurrentSource(AnalysisState& state, double value, int a, int b) {
+    const int rightHandSide = state.equationCount + 1;
+    subtractEntry(state, state.rowMap[a], rightHandSide, value);
+    addEntry(state, state.rowMap[b], rightHandSide, value);
+}
+
+AnalysisStatus assembleSystem(AnalysisState& state, const ShowStamps& showStamps,
+                              OutputLog& log) {
+    // 1. Clear the part in use, ground's row and column included.
+    for (int i = 0; i <= state.equationCount; ++i)
+        for (int j = 0; j <= state.equationCount + 1; ++j) state.systemMatrix[i][j] = 0;
+    state.arithmetic.clear();
+    // 2-3. Stamp in netlist order, the system shown after each element when asked.
+    for (int i = 1; i <= state.elementCount; ++i) {
+        const Element& element = state.netlist[i];
+        stampElement(state, element);
+        if (state.arithmetic.faulted()) return AnalysisStatus::floatingPointFault;
+        if (showStamps()) {
+            logLine(log, "Sistema ap\xF3s a estampa de %s", element.name.data());
+            printSystem(state, log);
+        }
+    }
+    return AnalysisStatus::completed;
+}
+
+void printSystem(const AnalysisState& state, OutputLog& log) {
+    // A row holds at most 101 cells of at most 314 characters (DBL_MAX in full), so one buffer
+    // reserved for that never grows.
+    static thread_local std::string row = [] {
+        std::string text;
+        text.reserve((kMaxVariables + 1) * 320);
+        return text;
+    }();
+    for (int i = 1; i <= state.equationCount; ++i) {
+        row.clear();
+        for (int j = 1; j <= state.equationCount + 1; ++j) {
+            const double entry = state.systemMatrix[i][j];
+            if (entry != 0) {
+                appendCell(row, entry);
+            } else {
+                row.append("...... ");
+            }
+        }
+        log.appendLine(row);
+    }
+}
+
+}  // namespace zentrivox

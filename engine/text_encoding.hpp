@@ -1,0 +1,17 @@
+// The log is Windows-1252; front ends show UTF-8. Conversions both ways, without any locale.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zentrivox {
+
+// Appends `text` (Windows-1252) to `out` as UTF-8. The five bytes the code page leaves undefined
+// become the C1 controls of the same value, as web browsers decode them.
+void appendUtf8FromWindows1252(std::string& out, std::string_view text);
+
+// `text` (UTF-8) in Windows-1252, for names that enter the log from outside the netlist (file
+// names); a character the code page lacks, or an invalid byte, becomes '?'.
+std::string windows1252FromUtf8(std::string_view text);
+
+}  // namespace zentrivox

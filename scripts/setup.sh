@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing need (only those missing), makes the
+# comma-decimal locale the tests use, then configures and builds the given presets.
+#   scripts/setup.sh [PRESET...]      (default: default)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+    g++ cmake pkg-config
+    libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
+    qt6-base-dev fonts-liberation                # the window and its fixed-pitch font
+    locales                                      # pt_BR.UTF-8 for the locale test
+    clang-14 libclang-rt-14-dev                  # the fuzzer
+    ngspice                                      # the independent simulator of the cross-check
+    valgrind hyperfine                           # memory checks and timing
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    echo "setup: installing ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
+fi
+
+if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then
+    echo "setup: generating pt_BR.UTF-8"
+    if [ -f /etc/locale.gen ] && grep -q 'pt_BR.UTF-8' /etc/locale.gen; then
+        as_root sed -i 's/^# *\(pt_BR.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+        as_root locale-gen >/dev/null
+    else
+        as_root localedef -i pt_BR -f UTF-8 pt_BR.UTF-8
+    fi
+fi
+
+presets=("$@")
+((${#presets[@]})) || presets=(default)
+for preset in "${presets[@]}"; do
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -j "$(nproc)"
+done

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the optimised build, then the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/setup.sh default sanitize
+ctest --preset default -j "$(nproc)"
+ctest --preset sanitize -j "$(nproc)"

@@ -76,7 +76,9 @@ TerminalLog::TerminalLog(std::FILE* out, Encoding encoding) : out_(out), encodin
     buffer_.reserve(kBufferSize + 64 * 1024);
 }
 
-TerminalLog::~TerminalLog() { flush(); }
+TerminalLog::~TerminalLog() {
+    flush();
+}
 
 void TerminalLog::appendLine(std::string_view text) {
     if (text.ends_with('\n')) text.remove_suffix(1);

@@ -12,10 +12,10 @@
 namespace zentrivox::cli {
 
 enum class ExitStatus {
-    success = 0,          // every analysis completed
+    success = 0,  // every analysis completed
     fatalNetlistError = 1,
-    usage = 2,            // bad usage, or a netlist that could not be opened
-    endedEarly = 3,       // element limit, singular system or floating-point fault
+    usage = 2,       // bad usage, or a netlist that could not be opened
+    endedEarly = 3,  // element limit, singular system or floating-point fault
 };
 
 enum class Encoding { utf8, windows1252 };
@@ -35,7 +35,7 @@ std::variant<Options, std::string> parseArguments(const std::vector<std::string_
 // Writes each logged text as one line: one end-of-line at its end dropped, then "\n", in the
 // chosen encoding. Output gathers in one large buffer, written when full and by flush().
 class TerminalLog : public OutputLog {
-public:
+  public:
     TerminalLog(std::FILE* out, Encoding encoding);
     ~TerminalLog() override;
     TerminalLog(const TerminalLog&) = delete;
@@ -44,7 +44,7 @@ public:
     void appendLine(std::string_view text) override;
     void flush();
 
-private:
+  private:
     std::FILE* out_;
     Encoding encoding_;
     std::string buffer_;

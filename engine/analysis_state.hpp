@@ -9,17 +9,17 @@
 namespace zentrivox {
 
 inline constexpr int kMaxElements = 500;
-inline constexpr int kMaxVariables = 100;  // nodes and current variables together
-inline constexpr int kMaxNameLength = 10;  // element and node names as read
+inline constexpr int kMaxVariables = 100;          // nodes and current variables together
+inline constexpr int kMaxNameLength = 10;          // element and node names as read
 inline constexpr int kMaxVariableNameLength = 12;  // "jx" or "jy" before a 10-character name
-inline constexpr int kLinePieceLength = 79;  // the reader takes lines in pieces of this size
+inline constexpr int kLinePieceLength = 79;        // the reader takes lines in pieces of this size
 
 using Name = std::array<char, kMaxNameLength + 1>;
 using VariableName = std::array<char, kMaxVariableNameLength + 1>;
 
 // One netlist element. Indexes name variables: 0 is ground.
 struct Element {
-    Name name{};      // first character is the kind letter, upper case
+    Name name{};       // first character is the kind letter, upper case
     double value = 0;  // unused by op-amps
     int a = 0, b = 0;  // first and second node
     int c = 0, d = 0;  // third and fourth node (controlled sources, op-amps)
@@ -34,9 +34,9 @@ struct AnalysisState {
     std::array<Element, kMaxElements + 1> netlist{};  // 1..elementCount, entry 0 unused
     int elementCount = 0;
     std::array<VariableName, kMaxVariables + 1> variableNames{};  // 0 is ground "0"
-    int variableCount = 0;  // last variable index allocated so far
-    int nodeCount = 0;      // non-ground nodes
-    int equationCount = 0;  // size of the compact system
+    int variableCount = 0;    // last variable index allocated so far
+    int nodeCount = 0;        // non-ground nodes
+    int equationCount = 0;    // size of the compact system
     VariableMap rowMap{};     // variable index -> system row (0 is ground)
     VariableMap columnMap{};  // variable index -> system column (0 is ground)
     // Rows and columns 1..equationCount hold the coefficients, column equationCount+1 the

@@ -1,9 +1,9 @@
 // Currents of V, E, F and H, and contractions instead of added equations.
 #include "current_allocation.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 
 namespace zentrivox {
 namespace {
@@ -69,14 +69,16 @@ bool mergeIndices(VariableMap& map, int i, int j, OutputLog& log) {
 }
 
 bool contractAmplifier(AnalysisState& state, OutputLog& log, int a, int b, int c, int d) {
-    logLine(log, "Sa\xED" "da: %d %d; entrada %d %d", a, b, c, d);
+    logLine(log,
+            "Sa\xED"
+            "da: %d %d; entrada %d %d",
+            a, b, c, d);
     return mergeIndices(state.rowMap, a, b, log) && mergeIndices(state.columnMap, c, d, log);
 }
 
 bool checkVariableLimit(const AnalysisState& state, OutputLog& log) {
     if (state.variableCount <= kMaxVariables) return true;
-    logLine(log,
-            "As vari\xE1veis extra excederam o n\xFAmero de vari\xE1veis permitido (%d)",
+    logLine(log, "As vari\xE1veis extra excederam o n\xFAmero de vari\xE1veis permitido (%d)",
             kMaxVariables);
     return false;
 }
@@ -129,7 +131,9 @@ AnalysisStatus allocateCurrents(AnalysisState& state, OutputLog& log) {
 
     // 5-6. The netlist as the stamps will see it, and the size of the system.
     logInternalNetlist(state, log);
-    logLine(log, "O circuito tem %d n\xF3s, %d vari\xE1veis, %d equa\xE7\xF5" "es e %d elementos",
+    logLine(log,
+            "O circuito tem %d n\xF3s, %d vari\xE1veis, %d equa\xE7\xF5"
+            "es e %d elementos",
             state.nodeCount, state.variableCount, state.equationCount, state.elementCount);
     return AnalysisStatus::completed;
 }

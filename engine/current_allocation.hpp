@@ -12,7 +12,8 @@ namespace zentrivox {
 AnalysisStatus allocateCurrents(AnalysisState& state, OutputLog& log);
 
 // Joins the entries of variables i and j into one row (or column) and renumbers the rest so that
-// the values in use stay consecutive. False, after "Circuito inválido", when they already share one.
+// the values in use stay consecutive. False, after "Circuito inválido", when they already share
+// one.
 bool mergeIndices(VariableMap& map, int i, int j, OutputLog& log);
 
 // An ideal amplifier: output pair a, b merges rows; input pair c, d merges columns.

@@ -14,7 +14,7 @@ std::string_view faultMessage(FloatingPointFault fault);
 // Records the first fault of a run of operations, the way an unmasked processor would stop at
 // it. Underflow, denormals and inexact results are not faults; NaN operands propagate quietly.
 class FloatingPointGuard {
-public:
+  public:
     void clear() { first_ = FloatingPointFault::none; }
     bool faulted() const { return first_ != FloatingPointFault::none; }
     FloatingPointFault first() const { return first_; }
@@ -27,7 +27,7 @@ public:
         return check(x / y, x, y);
     }
 
-private:
+  private:
     double check(double result, double x, double y) {
         if (std::isfinite(result)) return result;
         if (std::isnan(result)) {

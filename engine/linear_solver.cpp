@@ -24,7 +24,8 @@ AnalysisStatus solveSystem(AnalysisState& state, OutputLog& log) {
         }
         // 2. Bring the pivot row up.
         if (a != i)
-            for (int j = 1; j <= rightHandSide; ++j) std::swap(m[i][j], m[a][j]);
+            for (int j = 1; j <= rightHandSide; ++j)
+                std::swap(m[i][j], m[a][j]);
         // 3. No usable pivot (NaN included).
         if (!(std::fabs(t) >= kSingularityThreshold)) {
             logLine(log, "Sistema singular");

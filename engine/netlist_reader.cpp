@@ -15,10 +15,12 @@ bool isSpace(char ch) {
 
 // scanf's "%10s": skips white space, then takes up to 10 characters of one token.
 bool scanName(const char*& text, Name& name) {
-    while (isSpace(*text)) ++text;
+    while (isSpace(*text))
+        ++text;
     if (*text == '\0') return false;
     std::size_t length = 0;
-    while (*text != '\0' && !isSpace(*text) && length < kMaxNameLength) name[length++] = *text++;
+    while (*text != '\0' && !isSpace(*text) && length < kMaxNameLength)
+        name[length++] = *text++;
     name[length] = '\0';
     return true;
 }
@@ -45,7 +47,9 @@ ReaderBuffers& buffers() {
     return instance;
 }
 
-char toUpper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+char toUpper(char ch) {
+    return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+}
 
 // How many node fields each kind has, and whether a value follows them.
 struct Fields {
@@ -77,8 +81,8 @@ void echoElement(OutputLog& log, const Element& element, const std::array<Name, 
     if (fields.nodes == 2) {
         logLine(log, "%s %s %s %g", name, nodes[0].data(), nodes[1].data(), element.value);
     } else if (fields.value) {
-        logLine(log, "%s %s %s %s %s %g", name, nodes[0].data(), nodes[1].data(),
-                nodes[2].data(), nodes[3].data(), element.value);
+        logLine(log, "%s %s %s %s %s %g", name, nodes[0].data(), nodes[1].data(), nodes[2].data(),
+                nodes[3].data(), element.value);
     } else {
         logLine(log, "%s %s %s %s %s", name, nodes[0].data(), nodes[1].data(), nodes[2].data(),
                 nodes[3].data());
@@ -117,7 +121,8 @@ AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log
         line[0] = toUpper(line[0]);
         Element& element = state.netlist[state.elementCount];
         element = Element{};
-        for (Name& node : nodes) node[0] = '\0';
+        for (Name& node : nodes)
+            node[0] = '\0';
 
         const char* rest = line;
         if (!scanName(rest, element.name)) element.name[0] = '\0';
@@ -136,7 +141,8 @@ AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log
             return AnalysisStatus::fatalNetlistError;
         }
         bool complete = true;
-        for (int n = 0; n < fields->nodes && complete; ++n) complete = scanName(rest, nodes[n]);
+        for (int n = 0; n < fields->nodes && complete; ++n)
+            complete = scanName(rest, nodes[n]);
         if (complete && fields->value) complete = scanValue(rest, element.value);
         if (!complete) {
             logLine(log, "Elemento incompleto: %s", line);

@@ -1,11 +1,11 @@
 // Locale-free number conversions: std::to_chars and strtod_l in the C locale.
 #include "number_format.hpp"
 
+#include <locale.h>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 #include <system_error>
 
 namespace zentrivox {
@@ -31,8 +31,8 @@ locale_t cLocale() {
 void appendGeneral(std::string& out, double value) {
     if (appendNonFinite(out, value, 0)) return;
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::general, 6);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
     out.append(buffer, result.ptr);
 }
 
@@ -41,8 +41,8 @@ void appendCell(std::string& out, double value) {
         // Room for the sign, 309 integer digits of DBL_MAX, the point and two decimals.
         char buffer[320];
         char* digits = buffer + 1;
-        const auto result = std::to_chars(digits, buffer + sizeof buffer, value,
-                                          std::chars_format::fixed, 2);
+        const auto result =
+            std::to_chars(digits, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
         char* first = digits;
         if (*digits != '-') *--first = '+';
         const auto length = static_cast<std::size_t>(result.ptr - first);

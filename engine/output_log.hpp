@@ -11,14 +11,14 @@ namespace zentrivox {
 // Every line of the report goes through here. Texts are Windows-1252 bytes; a text taken from
 // the netlist keeps its end-of-line inside it. Front ends render lines; tests capture them.
 class OutputLog {
-public:
+  public:
     virtual ~OutputLog() = default;
     virtual void appendLine(std::string_view text) = 0;
 };
 
 // One argument of logLine: a text, an int or a double.
 class LogArgument {
-public:
+  public:
     enum class Kind { text, integer, real };
     LogArgument(const char* text) : kind_(Kind::text), text_(text) {}
     LogArgument(std::string_view text) : kind_(Kind::text), text_(text) {}
@@ -31,7 +31,7 @@ public:
     int integer() const { return integer_; }
     double real() const { return real_; }
 
-private:
+  private:
     Kind kind_;
     std::string_view text_;
     int integer_ = 0;

@@ -72,11 +72,11 @@ void stampCurrentSource(AnalysisState& state, double value, int a, int b) {
     addEntry(state, state.rowMap[b], rightHandSide, value);
 }
 
-AnalysisStatus assembleSystem(AnalysisState& state, const ShowStamps& showStamps,
-                              OutputLog& log) {
+AnalysisStatus assembleSystem(AnalysisState& state, const ShowStamps& showStamps, OutputLog& log) {
     // 1. Clear the part in use, ground's row and column included.
     for (int i = 0; i <= state.equationCount; ++i)
-        for (int j = 0; j <= state.equationCount + 1; ++j) state.systemMatrix[i][j] = 0;
+        for (int j = 0; j <= state.equationCount + 1; ++j)
+            state.systemMatrix[i][j] = 0;
     state.arithmetic.clear();
     // 2-3. Stamp in netlist order, the system shown after each element when asked.
     for (int i = 1; i <= state.elementCount; ++i) {

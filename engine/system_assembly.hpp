@@ -21,8 +21,7 @@ void stampConductance(AnalysisState& state, double g, int a, int b);
 void stampCurrentSource(AnalysisState& state, double value, int a, int b);
 
 // The whole phase: completed, or floatingPointFault at the first faulting operation.
-AnalysisStatus assembleSystem(AnalysisState& state, const ShowStamps& showStamps,
-                              OutputLog& log);
+AnalysisStatus assembleSystem(AnalysisState& state, const ShowStamps& showStamps, OutputLog& log);
 
 // Logs rows 1..equationCount, a "%+6.2f " cell per entry and "...... " for a zero.
 void printSystem(const AnalysisState& state, OutputLog& log);

@@ -44,21 +44,11 @@ const Lines kInvertingHead = {
 };
 
 const Lines kInvertingStamps = {
-    "Sistema após a estampa de V1",
-    "...... ...... ...... ",
-    " -1.00 ......  -1.00 ",
-    "Sistema após a estampa de R1",
-    " -0.00 ...... ...... ",
-    " -1.00 ......  -1.00 ",
-    "Sistema após a estampa de R2",
-    " -0.00  -0.00 ...... ",
-    " -1.00 ......  -1.00 ",
-    "Sistema após a estampa de O1",
-    " -0.00  -0.00 ...... ",
-    " -1.00 ......  -1.00 ",
-    "Sistema resolvido:",
-    " -1.00 ......  +1.00 ",
-    " -0.00  -0.00 -10.00 ",
+    "Sistema após a estampa de V1", "...... ...... ...... ", " -1.00 ......  -1.00 ",
+    "Sistema após a estampa de R1", " -0.00 ...... ...... ", " -1.00 ......  -1.00 ",
+    "Sistema após a estampa de R2", " -0.00  -0.00 ...... ", " -1.00 ......  -1.00 ",
+    "Sistema após a estampa de O1", " -0.00  -0.00 ...... ", " -1.00 ......  -1.00 ",
+    "Sistema resolvido:",           " -1.00 ......  +1.00 ", " -0.00  -0.00 -10.00 ",
 };
 
 const Lines kInvertingReport = {
@@ -71,7 +61,8 @@ const Lines kInvertingReport = {
 
 Lines concat(std::initializer_list<const Lines*> parts) {
     Lines all;
-    for (const Lines* part : parts) all.insert(all.end(), part->begin(), part->end());
+    for (const Lines* part : parts)
+        all.insert(all.end(), part->begin(), part->end());
     return all;
 }
 
@@ -105,11 +96,11 @@ TEST(WholeLog, OptionIsAskedEachTime) {
 TEST(WholeLog, TitleOnly) {
     const LoggedRun run = analyse("Nada aqui\n");
     EXPECT_EQ(run.outcome.status, AnalysisStatus::completed);
-    EXPECT_EQ(run.lines, (Lines{"Lendo netlist:", "Titulo: Nada aqui\n",
-                                "Amplificadores operacionais:", "Variáveis internas: ",
-                                "0 -> 0 (0)", "Netlist interno final",
-                                "O circuito tem 0 nós, 0 variáveis, 0 equações e 0 elementos",
-                                "Sistema resolvido:", "Solução:"}));
+    EXPECT_EQ(run.lines,
+              (Lines{"Lendo netlist:", "Titulo: Nada aqui\n", "Amplificadores operacionais:",
+                     "Variáveis internas: ", "0 -> 0 (0)", "Netlist interno final",
+                     "O circuito tem 0 nós, 0 variáveis, 0 equações e 0 elementos",
+                     "Sistema resolvido:", "Solução:"}));
 }
 
 TEST(WholeLog, EmptyFileHasEmptyTitle) {

@@ -1,4 +1,5 @@
-// Current variables and contraction: the maps, the listing, invalid circuits and the variable limit.
+// Current variables and contraction: the maps, the listing, invalid circuits and the variable
+// limit.
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -52,10 +53,10 @@ TEST(Allocation, VoltageSourceContractsToOneEquation) {
                      "Netlist interno final", "V1 1 0 5", "Corrente jx: 2", "R1 1 0 1000",
                      "O circuito tem 1 nós, 2 variáveis, 1 equações e 2 elementos"}));
     // The resistor's row is node 1's, joined to ground's: the system does not change.
-    EXPECT_EQ(between(run.lines, "Sistema após a estampa de V1", "Solução:"),
-              (Lines{"Sistema após a estampa de V1", " -1.00  -5.00 ",
-                     "Sistema após a estampa de R1", " -1.00  -5.00 ", "Sistema resolvido:",
-                     " -1.00  +5.00 "}));
+    EXPECT_EQ(
+        between(run.lines, "Sistema após a estampa de V1", "Solução:"),
+        (Lines{"Sistema após a estampa de V1", " -1.00  -5.00 ", "Sistema após a estampa de R1",
+               " -1.00  -5.00 ", "Sistema resolvido:", " -1.00  +5.00 "}));
     EXPECT_EQ(run.lines.back(), "Corrente jV1 (0): não calculada");
     EXPECT_EQ(run.lines[run.lines.size() - 2], "Tensão 1 (1): 5");
 }
@@ -65,19 +66,19 @@ TEST(Allocation, EachKindGetsItsCurrentsAndContractions) {
         "t\nV1 1 0 1\nR1 1 2 1\nH1 3 0 2 0 5\nR2 3 0 1\nE1 4 0 3 0 2\nR3 4 0 1\n"
         "F1 5 0 4 6 2\nR4 6 0 1\nR5 5 0 1\nO1 7 0 0 8\nR6 8 7 1\nR7 8 5 1\nG1 0 7 1 0 1\n",
         false);
-    EXPECT_EQ(between(run.lines, "Amplificadores operacionais:", "Variáveis internas: "),
-              (Lines{"Amplificadores operacionais:", "Saída: 1 0; entrada 0 9",
-                     "Saída: 3 0; entrada 0 11", "Saída: 10 0; entrada 2 0",
-                     "Saída: 4 0; entrada 0 12", "Saída: 13 0; entrada 4 6",
-                     "Saída: 7 0; entrada 0 8"}));
+    EXPECT_EQ(
+        between(run.lines, "Amplificadores operacionais:", "Variáveis internas: "),
+        (Lines{"Amplificadores operacionais:", "Saída: 1 0; entrada 0 9",
+               "Saída: 3 0; entrada 0 11", "Saída: 10 0; entrada 2 0", "Saída: 4 0; entrada 0 12",
+               "Saída: 13 0; entrada 4 6", "Saída: 7 0; entrada 0 8"}));
     EXPECT_EQ(between(run.lines, "9 -> jV1 (0)", "Netlist interno final"),
               (Lines{"9 -> jV1 (0)", "10 -> jxH1 (6)", "11 -> jyH1 (0)", "12 -> jE1 (0)",
                      "13 -> jF1 (7)"}));
     EXPECT_EQ(between(run.lines, "Netlist interno final", "R6 8 7 1"),
               (Lines{"Netlist interno final", "V1 1 0 1", "Corrente jx: 9", "R1 1 2 1",
                      "H1 3 0 2 0 5", "Correntes jx e jy: 10, 11", "R2 3 0 1", "E1 4 0 3 0 2",
-                     "Corrente jx: 12", "R3 4 0 1", "F1 5 0 4 6 2", "Corrente jx: 13",
-                     "R4 6 0 1", "R5 5 0 1", "O1 7 0 0 8"}));  // no current line for the op-amp
+                     "Corrente jx: 12", "R3 4 0 1", "F1 5 0 4 6 2", "Corrente jx: 13", "R4 6 0 1",
+                     "R5 5 0 1", "O1 7 0 0 8"}));  // no current line for the op-amp
     EXPECT_EQ(between(run.lines, "O circuito tem 8 nós, 13 variáveis, 7 equações e 13 elementos",
                       "Solução:")
                   .size(),
@@ -87,8 +88,8 @@ TEST(Allocation, EachKindGetsItsCurrentsAndContractions) {
 TEST(Allocation, OpAmpInputToGroundLeavesTheNodeUncomputed) {
     // A current into a virtual ground, through the feedback resistor to the output.
     const LoggedRun run = analyse("t\nI1 0 1 1\nR1 1 2 1\nO1 2 0 0 1\n", false);
-    EXPECT_EQ(lastLines(run, 3), (Lines{"Solução:", "Tensão 1 (0): não calculada",
-                                       "Tensão 2 (1): -1"}));
+    EXPECT_EQ(lastLines(run, 3),
+              (Lines{"Solução:", "Tensão 1 (0): não calculada", "Tensão 2 (1): -1"}));
 }
 
 struct InvalidCase {
@@ -100,16 +101,13 @@ struct InvalidCase {
 TEST(Allocation, InvalidCircuitsEndWithTheFailingContraction) {
     const InvalidCase cases[] = {
         {"a source between a node and itself", "t\nV1 1 1 1\n", "Saída: 1 1; entrada 0 2"},
-        {"two voltage sources in parallel", "t\nV1 1 0 1\nV2 1 0 2\n",
-         "Saída: 1 0; entrada 0 3"},
-        {"sources in a loop", "t\nV1 1 0 1\nE1 2 1 1 0 1\nV2 2 0 1\n",
-         "Saída: 2 0; entrada 0 5"},
+        {"two voltage sources in parallel", "t\nV1 1 0 1\nV2 1 0 2\n", "Saída: 1 0; entrada 0 3"},
+        {"sources in a loop", "t\nV1 1 0 1\nE1 2 1 1 0 1\nV2 2 0 1\n", "Saída: 2 0; entrada 0 5"},
         {"an op-amp output across a source", "t\nV1 1 0 1\nO1 1 0 2 0\nR1 2 0 1\n",
          "Saída: 1 0; entrada 2 0"},
         {"two op-amps with the same input pair", "t\nO1 1 0 2 3\nO2 4 0 3 2\nR1 2 0 1\n",
          "Saída: 4 0; entrada 3 2"},
-        {"an op-amp input between a node and itself", "t\nO1 1 0 2 2\n",
-         "Saída: 1 0; entrada 2 2"},
+        {"an op-amp input between a node and itself", "t\nO1 1 0 2 2\n", "Saída: 1 0; entrada 2 2"},
         {"a controlling short between a node and itself", "t\nF1 1 0 2 2 1\n",
          "Saída: 3 0; entrada 2 2"},
         {"the second contraction of an H", "t\nO1 3 0 2 0\nH1 1 0 2 0 1\n",
@@ -131,8 +129,7 @@ std::string nodesToGround(int count) {
 }
 
 TEST(Allocation, VariableLimit) {
-    const std::string limit =
-        "As variáveis extra excederam o número de variáveis permitido (100)";
+    const std::string limit = "As variáveis extra excederam o número de variáveis permitido (100)";
     {
         const LoggedRun run = analyse(nodesToGround(99) + "V1 1 0 1\n", false);
         EXPECT_EQ(run.outcome.status, AnalysisStatus::completed);

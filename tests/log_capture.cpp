@@ -26,7 +26,8 @@ std::string utf8(std::string_view windows1252) {
 
 std::vector<std::string> utf8(const std::vector<std::string>& lines) {
     std::vector<std::string> out;
-    for (const auto& line : lines) out.push_back(utf8(line));
+    for (const auto& line : lines)
+        out.push_back(utf8(line));
     return out;
 }
 

@@ -10,7 +10,7 @@
 namespace zentrivox::test {
 
 class CapturingLog : public OutputLog {
-public:
+  public:
     void appendLine(std::string_view text) override { lines.emplace_back(text); }
     std::vector<std::string> lines;
 };

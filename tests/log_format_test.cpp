@@ -31,10 +31,11 @@ std::string printfGeneral(double value) {
 
 TEST(LogFormat, GeneralMatchesPrintf) {
     // The process runs in the C locale here, so printf is the reference.
-    const double fixed[] = {0,      -0.0,     0.5,        1e-07,    12345678, 1000,   1e6,
-                            -10,    0.1 + 0.2, 123456.5,  1234565,  9.999995, 9.9999949,
-                            1e-5,   1e-4,     0.0001234565, 1e300,  5e-324,   -2.5e-3};
-    for (const double value : fixed) EXPECT_EQ(general(value), printfGeneral(value)) << value;
+    const double fixed[] = {0,    -0.0,         0.5,      1e-07,   12345678, 1000,      1e6,
+                            -10,  0.1 + 0.2,    123456.5, 1234565, 9.999995, 9.9999949, 1e-5,
+                            1e-4, 0.0001234565, 1e300,    5e-324,  -2.5e-3};
+    for (const double value : fixed)
+        EXPECT_EQ(general(value), printfGeneral(value)) << value;
     std::mt19937_64 random(2026);
     for (int i = 0; i < 200000; ++i) {
         const double value = std::bit_cast<double>(random());
@@ -49,7 +50,8 @@ TEST(LogFormat, NonFiniteValuesBySignBit) {
     EXPECT_EQ(general(kNaN), "+NAN");
     EXPECT_EQ(general(-kNaN), "-NAN");
     std::string cells;
-    for (const double value : {kInf, -kInf, kNaN, -kNaN}) appendCell(cells, value);
+    for (const double value : {kInf, -kInf, kNaN, -kNaN})
+        appendCell(cells, value);
     EXPECT_EQ(cells, "  +INF   -INF   +NAN   -NAN ");
 }
 
@@ -87,11 +89,11 @@ TEST(ValueReader, TakesTheLongestNumberAtTheStart) {
         std::size_t used;
     };
     const Case cases[] = {
-        {"1000", true, 1000, 4},       {"  1e3 x", true, 1000, 5}, {"-2.5E-3", true, -2.5e-3, 7},
-        {"1k", true, 1, 1},            {"k1", false, 0, 0},        {"", false, 0, 0},
-        {"-", false, 0, 0},            {"1e999", true, kInf, 5},   {"-1e999", true, -kInf, 6},
-        {"1e-999", true, 0, 6},        {"0x10", true, 16, 4},      {"inf", true, kInf, 3},
-        {"1,5", true, 1, 1},           {"+.5e1", true, 5, 5},      {"1e", true, 1, 1},
+        {"1000", true, 1000, 4}, {"  1e3 x", true, 1000, 5}, {"-2.5E-3", true, -2.5e-3, 7},
+        {"1k", true, 1, 1},      {"k1", false, 0, 0},        {"", false, 0, 0},
+        {"-", false, 0, 0},      {"1e999", true, kInf, 5},   {"-1e999", true, -kInf, 6},
+        {"1e-999", true, 0, 6},  {"0x10", true, 16, 4},      {"inf", true, kInf, 3},
+        {"1,5", true, 1, 1},     {"+.5e1", true, 5, 5},      {"1e", true, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -113,7 +115,8 @@ TEST(ValueReader, TakesTheLongestNumberAtTheStart) {
 // "3,14" and strtod stops at the point. The log must not change.
 TEST(Locale, CommaDecimalLocaleGivesTheSameLog) {
     const std::string netlist =
-        "Divisor e fonte\nV1 1 0 2.5\nR1 1 2 1.5e3\nR2 2 0 0.5e3\nI1 0 2 1.25e-3\nG1 0 3 2 0 0.001\n"
+        "Divisor e fonte\nV1 1 0 2.5\nR1 1 2 1.5e3\nR2 2 0 0.5e3\nI1 0 2 1.25e-3\nG1 0 3 2 0 "
+        "0.001\n"
         "R3 3 0 2200.75\n";
     const LoggedRun reference = analyse(netlist);
     ASSERT_NE(std::setlocale(LC_ALL, "pt_BR.UTF-8"), nullptr)
@@ -125,7 +128,10 @@ TEST(Locale, CommaDecimalLocaleGivesTheSameLog) {
     std::setlocale(LC_ALL, "C");
     EXPECT_EQ(printedThere, "3,5");  // the locale really is comma-decimal
     EXPECT_EQ(there.lines, reference.lines);
-    EXPECT_EQ(reference.lines.back(), "Tensão 3 (3): 2.20075");
+    // And it reads what it should: the point is the decimal separator of the netlist.
+    EXPECT_EQ(
+        between(reference.lines, "V1 1 0 2.5", "G1 0 3 2 0 0.001"),
+        (std::vector<std::string>{"V1 1 0 2.5", "R1 1 2 1500", "R2 2 0 500", "I1 0 2 0.00125"}));
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ struct ReaderCase {
     AnalysisStatus status;
 };
 
-void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class Reader : public ::testing::TestWithParam<ReaderCase> {};
 
@@ -58,17 +60,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "R7 10 0 1\nR5 7 0 1\nO1 8 0 1 9\nR6 9 8 1\n* fim\n",
                    {"Lendo netlist:", "Titulo: t\n", "V1 1 0 1", "I1 0 2 0.5", "R1 2 0 2",
                     "G1 3 0 1 0 0.5", "R2 3 0 1", "E1 4 0 1 0 2", "F1 5 0 4 6 3", "R3 6 0 1",
-                    "R4 5 0 1", "H1 7 0 2 10 4", "R7 10 0 1", "R5 7 0 1", "O1 8 0 1 9",
-                    "R6 9 8 1",
+                    "R4 5 0 1", "H1 7 0 2 10 4", "R7 10 0 1", "R5 7 0 1", "O1 8 0 1 9", "R6 9 8 1",
                     "Comentário: * fim\n"},
                    AnalysisStatus::completed},
-        ReaderCase{"values are echoed with %g",
-                   "t\nV1 1 0 1e6\nV2 2 0 1k\nR1 1 0 1000\nR2 2 0 -2.5E-3\nR3 3 0 1e999\n"
-                   "R4 3 0 .5\nV4 4 0 1e-999\nR5 4 0 12345678\n",
-                   {"Lendo netlist:", "Titulo: t\n", "V1 1 0 1e+06", "V2 2 0 1", "R1 1 0 1000",
-                    "R2 2 0 -0.0025", "R3 3 0 +INF", "R4 3 0 0.5", "V4 4 0 0",
-                    "R5 4 0 1.23457e+07"},
-                   AnalysisStatus::completed},
+        ReaderCase{
+            "values are echoed with %g",
+            "t\nV1 1 0 1e6\nV2 2 0 1k\nR1 1 0 1000\nR2 2 0 -2.5E-3\nR3 3 0 1e999\n"
+            "R4 3 0 .5\nV4 4 0 1e-999\nR5 4 0 12345678\n",
+            {"Lendo netlist:", "Titulo: t\n", "V1 1 0 1e+06", "V2 2 0 1", "R1 1 0 1000",
+             "R2 2 0 -0.0025", "R3 3 0 +INF", "R4 3 0 0.5", "V4 4 0 0", "R5 4 0 1.23457e+07"},
+            AnalysisStatus::completed},
         ReaderCase{"a name is cut after 10 characters, the rest is the next field",
                    "t\nR123456789AB 1 0 10\n",
                    {"Lendo netlist:", "Titulo: t\n", "R123456789 AB 1 0"},
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Reader, LinesThatLackAFieldEndTheProgram) {
     // A missing field would otherwise be taken from the previous line: V2 would be a second
     // source across nodes 1 and 0.
-    const char* const lines[] = {"R2 1 0",   "R2 1 0 k1", "R2 1",       "R2\n",
+    const char* const lines[] = {"R2 1 0",   "R2 1 0 k1",  "R2 1",         "R2\n",
                                  "G2 1 0 1", "E2 1 0 1 0", "F2 1 0 1 0 x", "H2 1 0 1",
                                  "O2 1 0 2", "I2 1",       "V2 1 0 -"};
     for (const char* line : lines) {
@@ -145,9 +146,10 @@ TEST(Reader, LinesThatLackAFieldEndTheProgram) {
 }
 
 TEST(Reader, NodesAreNumberedInOrderOfAppearanceAndComparedExactly) {
-    const LoggedRun run = analyse("t\nR1 A a 1\nR2 00 gnd 2\nR3 a A 3\nV1 A 0 1\nV2 a 0 1\n"
-                                  "V3 00 0 1\nV4 gnd 0 1\n",
-                                  false);
+    const LoggedRun run = analyse(
+        "t\nR1 A a 1\nR2 00 gnd 2\nR3 a A 3\nV1 A 0 1\nV2 a 0 1\n"
+        "V3 00 0 1\nV4 gnd 0 1\n",
+        false);
     EXPECT_EQ(between(run.lines, "0 -> 0 (0)", "5 -> jV1 (0)"),
               (Lines{"0 -> 0 (0)", "1 -> A (1)", "2 -> a (2)", "3 -> 00 (3)", "4 -> gnd (4)"}));
 }
@@ -155,7 +157,8 @@ TEST(Reader, NodesAreNumberedInOrderOfAppearanceAndComparedExactly) {
 TEST(Reader, ElementLimit) {
     // Comments do not count towards the 500.
     std::string netlist = "t\nV1 1 0 1\n* comentario\n";
-    for (int i = 2; i <= 500; ++i) netlist += "R" + std::to_string(i) + " 1 0 1000\n";
+    for (int i = 2; i <= 500; ++i)
+        netlist += "R" + std::to_string(i) + " 1 0 1000\n";
     {
         const LoggedRun run = analyse(netlist, false);
         EXPECT_EQ(run.outcome.status, AnalysisStatus::completed);
@@ -174,7 +177,8 @@ TEST(Reader, ElementLimit) {
 TEST(Reader, NodeLimit) {
     // 100 distinct nodes, each to ground through a resistor, and one more.
     std::string netlist = "t\n";
-    for (int i = 1; i <= 100; ++i) netlist += "R" + std::to_string(i) + " n" + std::to_string(i) + " 0 1\n";
+    for (int i = 1; i <= 100; ++i)
+        netlist += "R" + std::to_string(i) + " n" + std::to_string(i) + " 0 1\n";
     {
         const LoggedRun run = analyse(netlist, false);
         EXPECT_EQ(run.outcome.status, AnalysisStatus::completed);

@@ -1,0 +1,191 @@
+// zentrivox-cli as a user runs it: output bytes, encodings, several files, standard input,
+// statuses.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <variant>
+
+#include "terminal.hpp"
+
+namespace zentrivox::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+class Terminal : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("zentrivox-cli-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // A netlist file in the test's folder.
+    std::string netlist(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        return (dir_ / name).string();
+    }
+
+    // Runs the program with `arguments` (already quoted for the shell) and `input` on stdin.
+    Result run(const std::string& arguments, const std::string& input = "") {
+        std::ofstream(dir_ / "stdin", std::ios::binary) << input;
+        const std::string command = std::string("cd '") + dir_.string() + "' && '" + ZENTRIVOX_CLI +
+                                    "' " + arguments + " <stdin >stdout 2>stderr";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir_ / "stdout"),
+                slurp(dir_ / "stderr")};
+    }
+
+    fs::path dir_;
+};
+
+const std::string kAmplifier = std::string(ZENTRIVOX_EXAMPLES) + "/amplificador-inversor.net";
+
+TEST_F(Terminal, InvertingAmplifierInUtf8) {
+    const Result r = run("'" + kAmplifier + "'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(
+        r.out.starts_with("Lendo netlist:\nTitulo: Amplificador inversor de ganho -10\n"
+                          "Comentário: * O amp. op. junta o nó 2 à terra"))
+        << r.out;
+    EXPECT_TRUE(
+        r.out.ends_with("Sistema resolvido:\n -1.00 ......  +1.00 \n"
+                        " -0.00  -0.00 -10.00 \nSolução:\nTensão 1 (1): 1\n"
+                        "Tensão 2 (0): não calculada\nTensão 3 (2): -10\n"
+                        "Corrente jV1 (0): não calculada\n"))
+        << r.out;
+}
+
+TEST_F(Terminal, EncodingsAndStampOption) {
+    const std::string file = netlist("a.net", "T\xEDtulo \x80\nV1 n\xF3 0 1\nR1 n\xF3 0 2\n");
+    const Result utf8 = run("--encoding=utf-8 a.net");
+    const Result raw = run("--encoding=windows-1252 a.net");
+    const Result quiet = run("--no-stamps a.net");
+    EXPECT_NE(utf8.out.find("Titulo: Título €\nV1 nó 0 1\n"), std::string::npos);
+    EXPECT_NE(utf8.out.find("Tensão nó (1): 1\n"), std::string::npos);
+    EXPECT_NE(raw.out.find("Titulo: T\xEDtulo \x80\nV1 n\xF3 0 1\n"), std::string::npos);
+    EXPECT_NE(raw.out.find("Tens\xE3o n\xF3 (1): 1\n"), std::string::npos);
+    EXPECT_EQ(quiet.out.find("Sistema"), std::string::npos);
+    // Without the printouts the rest is the same.
+    std::string withoutPrintouts;
+    bool skipping = false;
+    for (std::size_t start = 0; start < utf8.out.size();) {
+        const std::size_t end = utf8.out.find('\n', start) + 1;
+        const std::string line = utf8.out.substr(start, end - start);
+        if (line.starts_with("Sistema")) skipping = true;
+        if (line.starts_with("Solução:")) skipping = false;
+        if (!skipping) withoutPrintouts += line;
+        start = end;
+    }
+    EXPECT_EQ(quiet.out, withoutPrintouts);
+    for (const Result* r : {&utf8, &raw, &quiet})
+        EXPECT_EQ(r->status, 0);
+}
+
+TEST_F(Terminal, SeveralFilesOneLogAndStandardInput) {
+    netlist("one.net", "Um\nV1 x 0 3\nR1 x 0 1\n");
+    const Result r = run("--no-stamps one.net - one.net", "Dois\nI1 0 y 2\nR1 y 0 4\n");
+    EXPECT_EQ(r.status, 0);
+    const std::string one =
+        "Lendo netlist:\nTitulo: Um\nV1 x 0 3\nR1 x 0 1\nAmplificadores operacionais:\n"
+        "Saída: 1 0; entrada 0 2\nVariáveis internas: \n0 -> 0 (0)\n1 -> x (1)\n2 -> jV1 (0)\n"
+        "Netlist interno final\nV1 1 0 3\nCorrente jx: 2\nR1 1 0 1\n"
+        "O circuito tem 1 nós, 2 variáveis, 1 equações e 2 elementos\nSolução:\n"
+        "Tensão x (1): 3\nCorrente jV1 (0): não calculada\n";
+    const std::string two =
+        "Lendo netlist:\nTitulo: Dois\nI1 0 y 2\nR1 y 0 4\nAmplificadores operacionais:\n"
+        "Variáveis internas: \n0 -> 0 (0)\n1 -> y (1)\nNetlist interno final\nI1 0 1 2\n"
+        "R1 1 0 4\nO circuito tem 1 nós, 1 variáveis, 1 equações e 2 elementos\nSolução:\n"
+        "Tensão y (1): 8\n";
+    EXPECT_EQ(r.out, one + two + one);
+}
+
+TEST_F(Terminal, ExitStatuses) {
+    netlist("ok.net", "ok\nV1 1 0 1\nR1 1 0 1\n");
+    netlist("singular.net", "s\nI1 0 1 1\n");
+    netlist("zero.net", "z\nV1 1 0 1\nR1 1 0 0\n");
+    netlist("fatal.net", "f\nV1 1 0 1\nx1 1 2\n");
+    fs::create_directory(dir_ / "pasta.net");
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* lastLine;  // of standard output
+        const char* err;
+    };
+    const Case cases[] = {
+        {"ok.net ok.net", 0, "Corrente jV1 (0): não calculada", ""},
+        {"ok.net singular.net ok.net", 3, "Corrente jV1 (0): não calculada", ""},
+        {"zero.net ok.net", 3, "Corrente jV1 (0): não calculada",
+         "zentrivox-cli: Floating point division by zero.\n"},
+        {"--no-stamps zero.net", 3, "O circuito tem 1 nós, 2 variáveis, 1 equações e 2 elementos",
+         "zentrivox-cli: Floating point division by zero.\n"},
+        {"nada.net ok.net", 2, "Corrente jV1 (0): não calculada", ""},
+        {"ok.net pasta.net", 2, "Arquivo pasta.net inexistente", ""},
+        {"singular.net nada.net", 2, "Arquivo nada.net inexistente", ""},
+        {"ação.net", 2, "Arquivo ação.net inexistente", ""},
+        // A fatal error ends the program at once: the file after it is never read.
+        {"ok.net fatal.net ok.net", 1, "Elemento desconhecido: X1 1 2", ""},
+        {"--no-stamps", 2, nullptr, nullptr},
+        {"--bogus ok.net", 2, nullptr, nullptr},
+        {"--encoding=latin9 ok.net", 2, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Result r = run(c.arguments);
+        EXPECT_EQ(r.status, c.status);
+        if (c.lastLine == nullptr) {
+            EXPECT_EQ(r.out, "");
+            EXPECT_NE(r.err.find("uso: zentrivox-cli"), std::string::npos) << r.err;
+            continue;
+        }
+        ASSERT_TRUE(r.out.ends_with("\n"));
+        const std::string body = r.out.substr(0, r.out.size() - 1);
+        EXPECT_EQ(body.substr(body.rfind('\n') + 1), c.lastLine);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(Terminal, HelpAndVersion) {
+    const Result help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("uso: zentrivox-cli [--no-stamps]")) << help.out;
+    const Result version = run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "Versão 2.1a - 11/8/2018\n");
+    EXPECT_EQ(run("--encoding=windows-1252 --version").out, "Vers\xE3o 2.1a - 11/8/2018\n");
+}
+
+TEST(TerminalArguments, OptionsAndFiles) {
+    using cli::Options;
+    const auto parsed = cli::parseArguments({"--no-stamps", "a.net", "-", "--", "--help"});
+    ASSERT_TRUE(std::holds_alternative<Options>(parsed));
+    const Options& options = std::get<Options>(parsed);
+    EXPECT_FALSE(options.showStamps);
+    EXPECT_EQ(options.action, Options::Action::analyse);
+    EXPECT_EQ(options.netlists, (std::vector<std::string>{"a.net", "-", "--help"}));
+    EXPECT_EQ(std::get<std::string>(cli::parseArguments({})), "falta o NETLIST");
+    EXPECT_EQ(std::get<std::string>(cli::parseArguments({"-x", "a.net"})),
+              "opção desconhecida: -x");
+}
+
+}  // namespace
+}  // namespace zentrivox::test

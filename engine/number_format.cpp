@@ -5,7 +5,9 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace zentrivox {
@@ -36,20 +38,68 @@ void appendGeneral(std::string& out, double value) {
     out.append(buffer, result.ptr);
 }
 
-void appendCell(std::string& out, double value) {
-    if (!appendNonFinite(out, value, 6)) {
-        // Room for the sign, 309 integer digits of DBL_MAX, the point and two decimals.
-        char buffer[320];
-        char* digits = buffer + 1;
-        const auto result =
-            std::to_chars(digits, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-        char* first = digits;
-        if (*digits != '-') *--first = '+';
-        const auto length = static_cast<std::size_t>(result.ptr - first);
-        if (length < 6) out.append(6 - length, ' ');
-        out.append(first, length);
+char* writeCell(char* out, double value) {
+    const double magnitude = std::fabs(value);
+    // Below 1e6 the hundredths fit in 27 bits, and magnitude * 100 is within 2^-27 of the exact
+    // product. Unless that product lies within 1e-6 of a half, it rounds to the same integer as
+    // the exact decimal expansion printf rounds; ties and near-ties go the long way.
+    if (magnitude < 1e6) {
+        const double scaled = magnitude * 100;
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;  // exact: whole and scaled share their exponent
+        if (std::fabs(fraction - 0.5) > 1e-6) {
+            auto hundredths = static_cast<std::uint32_t>(whole) + (fraction > 0.5 ? 1 : 0);
+            std::uint32_t integer = hundredths / 100;
+            const std::uint32_t decimals = hundredths % 100;
+            char digits[8];
+            char* first = digits + sizeof digits;
+            do {
+                *--first = static_cast<char>('0' + integer % 10);
+                integer /= 10;
+            } while (integer != 0);
+            const auto count = static_cast<std::size_t>(digits + sizeof digits - first);
+            if (count == 1) *out++ = ' ';  // "+d.dd" is one short of the width
+            *out++ = std::signbit(value) ? '-' : '+';
+            std::memcpy(out, first, count);
+            out += count;
+            out[0] = '.';
+            out[1] = static_cast<char>('0' + decimals / 10);
+            out[2] = static_cast<char>('0' + decimals % 10);
+            out[3] = ' ';
+            return out + 4;
+        }
     }
-    out.push_back(' ');
+    std::string_view nonFinite;
+    if (std::isnan(value)) {
+        nonFinite = std::signbit(value) ? "  -NAN " : "  +NAN ";
+    } else if (std::isinf(value)) {
+        nonFinite = std::signbit(value) ? "  -INF " : "  +INF ";
+    }
+    if (!nonFinite.empty()) {
+        std::memcpy(out, nonFinite.data(), nonFinite.size());
+        return out + nonFinite.size();
+    }
+    // std::to_chars with a precision rounds the exact binary value as printf does.
+    char buffer[kMaxCellLength];
+    char* digits = buffer + 1;
+    const auto result =
+        std::to_chars(digits, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    char* first = digits;
+    if (*digits != '-') *--first = '+';
+    const auto length = static_cast<std::size_t>(result.ptr - first);
+    if (length < 6) {
+        std::memset(out, ' ', 6 - length);
+        out += 6 - length;
+    }
+    std::memcpy(out, first, length);
+    out += length;
+    *out++ = ' ';
+    return out;
+}
+
+void appendCell(std::string& out, double value) {
+    char cell[kMaxCellLength];
+    out.append(cell, writeCell(cell, value));
 }
 
 std::optional<double> readValue(const char* text, const char** end) {

@@ -40,14 +40,14 @@ void appendGeneral(std::string& out, double value) {
 
 char* writeCell(char* out, double value) {
     const double magnitude = std::fabs(value);
-    // Below 1e6 the hundredths fit in 27 bits, and magnitude * 100 is within 2^-27 of the exact
-    // product. Unless that product lies within 1e-6 of a half, it rounds to the same integer as
-    // the exact decimal expansion printf rounds; ties and near-ties go the long way.
+    // Below 1e6 the hundredths fit in 27 bits and every k + 1/2 is a double. Rounding is monotonic,
+    // so magnitude * 100 rounded lies on the same side of k + 1/2 as the exact product, or on it:
+    // only then does it take the exact expansion to round as printf does.
     if (magnitude < 1e6) {
         const double scaled = magnitude * 100;
         const double whole = std::floor(scaled);
         const double fraction = scaled - whole;  // exact: whole and scaled share their exponent
-        if (std::fabs(fraction - 0.5) > 1e-6) {
+        if (fraction != 0.5) {
             auto hundredths = static_cast<std::uint32_t>(whole) + (fraction > 0.5 ? 1 : 0);
             std::uint32_t integer = hundredths / 100;
             const std::uint32_t decimals = hundredths % 100;

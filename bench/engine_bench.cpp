@@ -176,6 +176,20 @@ void cellFormatter(benchmark::State& run) {
 }
 BENCHMARK(cellFormatter);
 
+// The printout's own path: cells written straight into a row buffer.
+void cellWriter(benchmark::State& run) {
+    const auto values = cellValues();
+    std::vector<char> out(values.size() * kMaxCellLength);
+    for (auto _ : run) {
+        char* end = out.data();
+        for (const double v : values)
+            end = writeCell(end, v);
+        benchmark::DoNotOptimize(end);
+    }
+    run.SetItemsProcessed(run.iterations() * static_cast<std::int64_t>(values.size()));
+}
+BENCHMARK(cellWriter);
+
 void cellSnprintf(benchmark::State& run) {
     const auto values = cellValues();
     std::string out;

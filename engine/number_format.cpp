@@ -23,6 +23,12 @@ bool appendNonFinite(std::string& out, double value, int width) {
     return true;
 }
 
+// "00" to "99", two characters each.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 locale_t cLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     return locale;
@@ -45,26 +51,30 @@ char* writeCell(char* out, double value) {
     // only then does it take the exact expansion to round as printf does.
     if (magnitude < 1e6) {
         const double scaled = magnitude * 100;
-        const double whole = std::floor(scaled);
+        const auto whole = static_cast<std::uint32_t>(scaled);  // floor: scaled is not negative
         const double fraction = scaled - whole;  // exact: whole and scaled share their exponent
         if (fraction != 0.5) {
-            auto hundredths = static_cast<std::uint32_t>(whole) + (fraction > 0.5 ? 1 : 0);
+            const std::uint32_t hundredths = whole + (fraction > 0.5 ? 1 : 0);
             std::uint32_t integer = hundredths / 100;
-            const std::uint32_t decimals = hundredths % 100;
             char digits[8];
             char* first = digits + sizeof digits;
-            do {
-                *--first = static_cast<char>('0' + integer % 10);
-                integer /= 10;
-            } while (integer != 0);
+            for (; integer >= 100; integer /= 100) {
+                first -= 2;
+                std::memcpy(first, kDigitPairs + 2 * (integer % 100), 2);
+            }
+            if (integer >= 10) {
+                first -= 2;
+                std::memcpy(first, kDigitPairs + 2 * integer, 2);
+            } else {
+                *--first = static_cast<char>('0' + integer);
+            }
             const auto count = static_cast<std::size_t>(digits + sizeof digits - first);
             if (count == 1) *out++ = ' ';  // "+d.dd" is one short of the width
             *out++ = std::signbit(value) ? '-' : '+';
             std::memcpy(out, first, count);
             out += count;
             out[0] = '.';
-            out[1] = static_cast<char>('0' + decimals / 10);
-            out[2] = static_cast<char>('0' + decimals % 10);
+            std::memcpy(out + 1, kDigitPairs + 2 * (hundredths % 100), 2);
             out[3] = ' ';
             return out + 4;
         }

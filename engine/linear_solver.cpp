@@ -2,6 +2,7 @@
 #include "linear_solver.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -42,16 +43,31 @@ void eliminateChecked(Matrix& m, int n, int i, double t, FloatingPointGuard& ari
 }
 
 // The same operations on the same operands when none of them can fault: every entry of row l
-// changes once, by m[l][i] times its column's p, so the rows can go one at a time, contiguously.
+// in a column whose p is not zero changes once, by m[l][i] times that p, so the rows can go one at
+// a time over the list of those columns.
 void eliminateUnchecked(Matrix& m, int n, int i, double t) {
-    for (int j = n + 1; j > i; --j)
-        m[i][j] = m[i][j] / t;
-    const auto& p = m[i];
+    std::array<int, kMaxVariables + 1> columns;
+    std::array<double, kMaxVariables + 1> ps;
+    int count = 0;
+    for (int j = n + 1; j > i; --j) {
+        const double p = m[i][j] = m[i][j] / t;
+        if (p != 0) {  // a zero p leaves its column alone
+            columns[count] = j;
+            ps[count++] = p;
+        }
+    }
+    const bool dense = count == n + 1 - i;  // then the columns are n + 1 down to i + 1
     for (int l = 1; l <= n; ++l) {
         if (l == i) continue;
         const double f = m[l][i];
-        for (int j = i + 1; j <= n + 1; ++j)
-            if (p[j] != 0) m[l][j] = m[l][j] - f * p[j];  // a zero p leaves its column alone
+        auto& row = m[l];
+        if (dense) {
+            for (int k = 0; k < count; ++k)
+                row[n + 1 - k] = row[n + 1 - k] - f * ps[k];
+        } else {
+            for (int k = 0; k < count; ++k)
+                row[columns[k]] = row[columns[k]] - f * ps[k];
+        }
     }
 }
 

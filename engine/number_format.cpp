@@ -52,7 +52,7 @@ char* writeCell(char* out, double value) {
     if (magnitude < 1e6) {
         const double scaled = magnitude * 100;
         const auto whole = static_cast<std::uint32_t>(scaled);  // floor: scaled is not negative
-        const double fraction = scaled - whole;  // exact: whole and scaled share their exponent
+        const double fraction = scaled - whole;  // exact: whole is the integer part of scaled
         if (fraction != 0.5) {
             const std::uint32_t hundredths = whole + (fraction > 0.5 ? 1 : 0);
             std::uint32_t integer = hundredths / 100;

@@ -143,15 +143,16 @@ void MemoLog::appendLine(std::string_view text) {
     }
     // Decoded as it comes: the one copy of the batch that exists before the memo's own. A
     // QString grows in place (realloc), so a large batch is not copied at every doubling.
-    if (!pending_.isEmpty()) pending_.append(u'\n');
+    if (pendingLines_++ != 0) pending_.append(u'\n');
     appendDecoded(pending_, text);
 }
 
 void MemoLog::endBatch() {
     batching_ = false;
-    if (pending_.isEmpty()) return;
+    if (pendingLines_ == 0) return;
     memo_.appendPlainText(pending_);
     pending_ = QString();
+    pendingLines_ = 0;
 }
 
 // --- The form --------------------------------------------------------------------------------

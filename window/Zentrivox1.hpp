@@ -88,6 +88,7 @@ class MemoLog : public OutputLog {
     QPlainTextEdit& memo_;
     bool batching_ = false;
     QString pending_;  // the batch's lines, decoded, joined by '\n'
+    std::size_t pendingLines_ = 0;
     std::string lastText_;
 };
 

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace zentrivox::bench {
 
@@ -31,10 +32,15 @@ inline long peakResidentKilobytes() {
     return usage.ru_maxrss;
 }
 
-// One line on standard error, read by bench/window-goal.sh.
+// One line of figures, appended to the file named by WINDOW_BENCH_REPORT (as
+// bench/window-goal.sh collects them across runs), or written to standard error.
 inline void report(const char* what, std::chrono::steady_clock::duration elapsed) {
     const double ms = std::chrono::duration<double, std::milli>(elapsed).count();
-    std::fprintf(stderr, "%s: shown_ms=%.1f peak_rss_kb=%ld\n", what, ms, peakResidentKilobytes());
+    const char* path = std::getenv("WINDOW_BENCH_REPORT");
+    std::FILE* out = path && *path ? std::fopen(path, "a") : nullptr;
+    std::fprintf(out ? out : stderr, "%s shown_ms=%.1f peak_rss_kb=%ld\n", what, ms,
+                 peakResidentKilobytes());
+    if (out) std::fclose(out);
 }
 
 }  // namespace zentrivox::bench

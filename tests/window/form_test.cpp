@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
@@ -95,9 +96,15 @@ TEST_F(WindowTest, MissingFileThenARealOneAnalysesTheRealOne) {
 TEST_F(WindowTest, TwoAnalysesAppendAndTheLogEndsInView) {
     const QString first = netlist("amplificador.net", kAmplifier);
     const QString second = netlist("divisor.net", kDivider);
+    // Each analysis reaches the document in one change, however many lines it logs.
+    int changes = 0;
+    QObject::connect(form->Memo1->document(), &QTextDocument::contentsChange,
+                     [&changes](int, int, int) { ++changes; });
     abrir({first});
     EXPECT_EQ(lines(), kStartLines + engineLines(kAmplifier));
+    EXPECT_EQ(changes, 1);
     abrir({second});
+    EXPECT_EQ(changes, 2);
     // The smaller second netlist starts from a fresh state: its report is the engine's own.
     EXPECT_EQ(lines(), kStartLines + engineLines(kAmplifier) + engineLines(kDivider));
     EXPECT_EQ(dialog->proposed, (QStringList{"teste.net", first}));

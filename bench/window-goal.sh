@@ -19,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 # The heavy case and its log, the text the bare widget is given.
 bench/window/heavy-netlist.sh >"$work/heavy.net"
 "$bin/cli/zentrivox-cli" "$work/heavy.net" >"$work/heavy.log"
-echo "heavy case: $(grep -c . "$work/heavy.net") netlist lines, log of $(wc -l <"$work/heavy.log") lines," \
+echo >&2 "heavy case: $(grep -c . "$work/heavy.net") netlist lines, log of $(wc -l <"$work/heavy.log") lines," \
     "$(($(wc -c <"$work/heavy.log") / 1000000)) MB"
 
 export QT_QPA_PLATFORM=offscreen
@@ -34,11 +34,12 @@ bare=("$bin/bench/window/bare-widget" "$work/heavy.log")
 export WINDOW_BENCH_REPORT=$work/figures
 hyperfine --style basic --runs "$runs" --export-csv "$work/times.csv" \
     --command-name window "${window[*]} 2>/dev/null" \
-    --command-name bare "${bare[*]} 2>/dev/null"
+    --command-name bare "${bare[*]} 2>/dev/null" >&2
 
-median_of() {  # median of field $2 (name=value) over the lines of $1 in the figures
+median_of() {  # median of field $2 (name=value) over the lines of $1 in the figures, format $3
     grep "^$1 " "$work/figures" | tr ' ' '\n' | sed -n "s/^$2=//p" | sort -g |
-        awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+        awk -v format="$3" '{ v[NR] = $1 }
+            END { printf format, NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 process_median() {  # hyperfine's median wall time of command $1, in ms
     awk -F, -v name="$1" '$1 == name { printf "%.1f", $4 * 1000 }' "$work/times.csv"
@@ -52,9 +53,10 @@ line() {  # what, window figure, bare figure, unit
     printf '%-40s window %9s %-2s  bare %9s %-2s  ratio %s (goal %s) %s\n' \
         "$1" "$2" "$4" "$3" "$4" "$ratio" "$goal" "$verdict"
 }
-echo
-echo "medians of $runs runs each:"
-line "Abrir to idle vs setPlainText to idle" "$(median_of window shown_ms)" "$(median_of bare shown_ms)" ms
+echo "window, heavy case, medians of $runs runs each:"
+line "Abrir to idle vs setPlainText to idle" \
+    "$(median_of window shown_ms %.1f)" "$(median_of bare shown_ms %.1f)" ms
 line "whole process (hyperfine)" "$(process_median window)" "$(process_median bare)" ms
-line "peak resident memory" "$(median_of window peak_rss_kb)" "$(median_of bare peak_rss_kb)" kB
+line "peak resident memory" \
+    "$(median_of window peak_rss_kb %.0f)" "$(median_of bare peak_rss_kb %.0f)" kB
 exit "$failed"

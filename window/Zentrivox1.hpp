@@ -92,6 +92,7 @@ class MemoLog : public OutputLog {
     std::string lastText_;
 };
 
+// The main form: its components under their designer names, and its two handlers.
 class TForm1 : public QMainWindow {
   public:
     // Without a dialog or a box, the toolkit's own are used.

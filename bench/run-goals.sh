@@ -72,7 +72,8 @@ window=""
 if [ -x bench/window-goal.sh ]; then
     echo
     echo "== Goal 3: the window"
-    window=$(bench/window-goal.sh | tee /dev/stderr) || status=1
+    window=$(bench/window-goal.sh) || status=1
+    printf '%s\n' "$window"
 fi
 
 echo

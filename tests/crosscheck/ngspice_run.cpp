@@ -1,8 +1,8 @@
 // ngspice decks of random circuits, batch runs, and the binary raw file's operating point.
 #include "ngspice_run.hpp"
 
-#include <spawn.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,9 +81,12 @@ pid_t start(const std::string& program, const std::filesystem::path& deck,
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     const std::string rawPath = raw.string(), deckPath = deck.string();
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>("-b"),
-                            const_cast<char*>("-r"), const_cast<char*>(rawPath.c_str()),
-                            const_cast<char*>(deckPath.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>(program.c_str()),
+                            const_cast<char*>("-b"),
+                            const_cast<char*>("-r"),
+                            const_cast<char*>(rawPath.c_str()),
+                            const_cast<char*>(deckPath.c_str()),
+                            nullptr};
     pid_t pid = -1;
     const int error = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -92,9 +95,13 @@ pid_t start(const std::string& program, const std::filesystem::path& deck,
 
 }  // namespace
 
-std::string ngspiceNode(int index) { return index == 0 ? "0" : "n" + std::to_string(index); }
+std::string ngspiceNode(int index) {
+    return index == 0 ? "0" : "n" + std::to_string(index);
+}
 
-std::string ngspiceSenseSource(int index) { return "vs" + std::to_string(index); }
+std::string ngspiceSenseSource(int index) {
+    return "vs" + std::to_string(index);
+}
 
 std::string ngspiceDeck(const RandomCircuit& circuit) {
     std::string deck = "* seed " + std::to_string(circuit.seed) + "\n";
@@ -119,9 +126,9 @@ std::string ngspiceDeck(const RandomCircuit& circuit) {
                 break;
             case 'F':
             case 'H':
-                std::snprintf(line, sizeof line, "%s %s %s 0\n%c%d %s %s %s %.12g\n",
-                              sense.c_str(), c.c_str(), d.c_str(), e.kind, n, a.c_str(), b.c_str(),
-                              sense.c_str(), e.value);
+                std::snprintf(line, sizeof line, "%s %s %s 0\n%c%d %s %s %s %.12g\n", sense.c_str(),
+                              c.c_str(), d.c_str(), e.kind, n, a.c_str(), b.c_str(), sense.c_str(),
+                              e.value);
                 break;
             case 'O':
                 std::snprintf(line, sizeof line,
@@ -129,16 +136,19 @@ std::string ngspiceDeck(const RandomCircuit& circuit) {
                               c.c_str(), d.c_str(), n, c.c_str(), d.c_str(), sense.c_str(), n,
                               b.c_str(), a.c_str(), sense.c_str());
                 break;
-            default: throw std::logic_error("unknown element kind");
+            default:
+                throw std::logic_error("unknown element kind");
         }
         deck += line;
     }
-    deck += ".options reltol=1e-12 abstol=1e-18 vntol=1e-15\n.op\n.end\n";
+    // Strict partial pivoting: the default threshold pivoting loses digits that the comparison
+    // needs on the worse-conditioned random circuits.
+    deck += ".options reltol=1e-12 abstol=1e-18 vntol=1e-15 pivrel=1\n.op\n.end\n";
     return deck;
 }
 
-std::vector<NgspiceRun> runNgspice(const std::string& program, const std::vector<std::string>& decks,
-                                   int parallel) {
+std::vector<NgspiceRun> runNgspice(const std::string& program,
+                                   const std::vector<std::string>& decks, int parallel) {
     std::string pattern = (std::filesystem::temp_directory_path() / "crosscheck.XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
     const std::filesystem::path dir = pattern;

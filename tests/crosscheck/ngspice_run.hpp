@@ -24,16 +24,16 @@ std::string ngspiceSenseSource(int index);
 std::string ngspiceDeck(const RandomCircuit& circuit);
 
 struct NgspiceRun {
-    bool started = false;  // false when the program could not be run at all
-    int exitStatus = -1;   // -1 when it did not exit normally
-    std::string output;    // standard output and standard error together
-    bool solved = false;   // a binary raw file with one operating point was written
+    bool started = false;                  // false when the program could not be run at all
+    int exitStatus = -1;                   // -1 when it did not exit normally
+    std::string output;                    // standard output and standard error together
+    bool solved = false;                   // a binary raw file with one operating point was written
     std::map<std::string, double> values;  // "v(n3)", "i(vs2)" -> value, at full precision
 };
 
 // Runs `program -b -r RAW DECK` once per deck, `parallel` processes at a time, in a private
 // temporary directory that is removed afterwards.
-std::vector<NgspiceRun> runNgspice(const std::string& program, const std::vector<std::string>& decks,
-                                   int parallel);
+std::vector<NgspiceRun> runNgspice(const std::string& program,
+                                   const std::vector<std::string>& decks, int parallel);
 
 }  // namespace zentrivox::crosscheck

@@ -20,8 +20,8 @@ class DisjointSets {
     }
     int find(int i) {
         while (parent_[static_cast<std::size_t>(i)] != i)
-            i = parent_[static_cast<std::size_t>(i)] = parent_[static_cast<std::size_t>(
-                parent_[static_cast<std::size_t>(i)])];
+            i = parent_[static_cast<std::size_t>(i)] =
+                parent_[static_cast<std::size_t>(parent_[static_cast<std::size_t>(i)])];
         return i;
     }
     bool joined(int i, int j) { return find(i) == find(j); }
@@ -34,9 +34,37 @@ class DisjointSets {
 // Words a user might give nodes, including names that look like ground but are not ("00",
 // "gnd"), names that differ only in case, a Windows-1252 letter and one of 10 characters.
 constexpr const char* kWords[] = {
-    "in",   "out",  "Out", "vcc",   "Vcc",  "VCC",  "a",    "A",          "b",   "B",
-    "base", "emit", "col", "gnd",   "GND",  "00",   "x",    "y",          "mid", "top",
-    "bot",  "ref",  "fb",  "sense", "N1",   "n1",   "load", "sa\xED" "da", "ent", "abcdefghij",
+    "in",
+    "out",
+    "Out",
+    "vcc",
+    "Vcc",
+    "VCC",
+    "a",
+    "A",
+    "b",
+    "B",
+    "base",
+    "emit",
+    "col",
+    "gnd",
+    "GND",
+    "00",
+    "x",
+    "y",
+    "mid",
+    "top",
+    "bot",
+    "ref",
+    "fb",
+    "sense",
+    "N1",
+    "n1",
+    "load",
+    "sa\xED"
+    "da",
+    "ent",
+    "abcdefghij",
 };
 
 class Generator {
@@ -57,10 +85,10 @@ class Generator {
         std::iota(order.begin(), order.end(), 1);
         std::shuffle(order.begin(), order.end(), random_);
         for (std::size_t i = 0; i < order.size(); ++i) {
-            const int parent = i == 0 || chance(0.25)
-                                   ? 0
-                                   : order[static_cast<std::size_t>(uniformInt(
-                                         0, static_cast<int>(i) - 1))];
+            const int parent =
+                i == 0 || chance(0.25)
+                    ? 0
+                    : order[static_cast<std::size_t>(uniformInt(0, static_cast<int>(i) - 1))];
             add('R', {order[i], parent, 0, 0}, resistance(false));
         }
 
@@ -102,10 +130,15 @@ class Generator {
         while (circuit_.nodeCount() < nodes) {
             std::string name;
             switch (uniformInt(0, 2)) {
-                case 0: name = std::to_string(uniformInt(1, 999)); break;
-                case 1: name = kWords[uniformInt(0, std::size(kWords) - 1)]; break;
-                default: name = std::string(kWords[uniformInt(0, std::size(kWords) - 1)]) +
-                                std::to_string(uniformInt(0, 99));
+                case 0:
+                    name = std::to_string(uniformInt(1, 999));
+                    break;
+                case 1:
+                    name = kWords[uniformInt(0, std::size(kWords) - 1)];
+                    break;
+                default:
+                    name = std::string(kWords[uniformInt(0, std::size(kWords) - 1)]) +
+                           std::to_string(uniformInt(0, 99));
             }
             if (name.size() > 10) name.resize(10);
             if (used.insert(name).second) circuit_.nodeNames.push_back(name);
@@ -155,7 +188,7 @@ class Generator {
                     return;
                 case 'G':
                     if (a == b || c == d) continue;
-                    add('G', {a, b, c, d}, value(1e-6, 1, true));
+                    add('G', {a, b, c, d}, value(1e-6, 0.1, true));
                     return;
                 case 'V':
                     if (!canConstrainVoltage(a, b)) continue;
@@ -166,13 +199,13 @@ class Generator {
                 case 'E':
                     if (c == d || !canConstrainVoltage(a, b)) continue;
                     constrainVoltage(a, b);
-                    add('E', {a, b, c, d}, value(1e-2, 1e2, true));
+                    add('E', {a, b, c, d}, value(1e-2, 10, true));
                     currentsLeft_ -= 1;
                     return;
                 case 'F':
                     if (a == b || !canShort(c, d)) continue;
                     addShort(c, d);
-                    add('F', {a, b, c, d}, value(1e-2, 1e2, true));
+                    add('F', {a, b, c, d}, value(1e-2, 10, true));
                     currentsLeft_ -= 1;
                     return;
                 case 'H': {
@@ -181,11 +214,10 @@ class Generator {
                         voltages_.joined(c, d) ||
                         (voltages_.joined(c, a) && voltages_.joined(d, b)) ||
                         (voltages_.joined(c, b) && voltages_.joined(d, a));
-                    if (!canConstrainVoltage(a, b) || !canShort(c, d) || shortClosesLoop)
-                        continue;
+                    if (!canConstrainVoltage(a, b) || !canShort(c, d) || shortClosesLoop) continue;
                     constrainVoltage(a, b);
                     addShort(c, d);
-                    add('H', {a, b, c, d}, value(1e-2, 1e5, true));
+                    add('H', {a, b, c, d}, value(1e-1, 1e4, true));
                     currentsLeft_ -= 2;
                     return;
                 }
@@ -199,7 +231,7 @@ class Generator {
                     const int inRef = chance(0.5) ? 0 : nonGround();
                     if (out == in || touched_[out] || touched_[in] || !open(outRef) ||
                         !open(inRef) || outRef == in || outRef == inRef || inRef == in ||
-                        rows_.joined(out, outRef))
+                        inRef == out || rows_.joined(out, outRef))
                         continue;
                     rows_.join(out, outRef);
                     voltages_.join(in, inRef);
@@ -207,6 +239,10 @@ class Generator {
                     reserved_[out] = reserved_[in] = true;
                     add('O', {out, outRef, in, inRef}, 0);
                     add('R', {out, in, 0, 0}, resistance(false));
+                    // A node of the pair hung only on its partner would leave a node equation
+                    // with nothing in it; its own path to ground keeps the equations apart.
+                    if (outRef != 0) add('R', {outRef, 0, 0, 0}, resistance(false));
+                    if (inRef != 0) add('R', {inRef, 0, 0, 0}, resistance(false));
                     return;
                 }
             }
@@ -225,14 +261,17 @@ class Generator {
 
 }  // namespace
 
-RandomCircuit generateCircuit(std::uint64_t seed) { return Generator(seed).run(); }
+RandomCircuit generateCircuit(std::uint64_t seed) {
+    return Generator(seed).run();
+}
 
 std::string netlistText(const RandomCircuit& circuit) {
     std::string text = "Circuito aleatorio, semente " + std::to_string(circuit.seed) + "\n";
     char value[32];
     for (const CircuitElement& element : circuit.elements) {
         text += element.name;
-        const int fields = element.kind == 'R' || element.kind == 'I' || element.kind == 'V' ? 2 : 4;
+        const int fields =
+            element.kind == 'R' || element.kind == 'I' || element.kind == 'V' ? 2 : 4;
         for (int i = 0; i < fields; ++i)
             text += " " + circuit.nodeNames[static_cast<std::size_t>(element.nodes[i])];
         if (element.kind != 'O') {

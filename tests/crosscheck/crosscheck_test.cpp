@@ -262,7 +262,8 @@ RandomCircuit handMade(std::vector<std::string> nodes, std::vector<CircuitElemen
 }
 
 // Each kind in a circuit small enough to solve by hand, so that a sign slip in the deck
-// translation shows up against the hand value, apart from any fault of the engine.
+// translation (or in the long double solution) shows up against the hand value, apart from any
+// fault of the engine.
 TEST(CrossCheckTest, EachKindMatchesTheHandSolutionOnBothSides) {
     struct Case {
         const char* what;
@@ -336,6 +337,11 @@ TEST(CrossCheckTest, EachKindMatchesTheHandSolutionOnBothSides) {
         ASSERT_TRUE(reported->computed);
         EXPECT_NEAR(reported->value, c.expected, 1e-12 * std::fabs(c.expected));
 
+        const ReferenceSolution reference = solveReference(c.circuit);
+        ASSERT_FALSE(reference.voltages.empty());
+        EXPECT_NEAR(static_cast<double>(reference.voltages[static_cast<std::size_t>(c.node)]),
+                    c.expected, 1e-12 * std::fabs(c.expected));
+
         const Comparison comparison = compareWithNgspice(c.circuit, engine, runs[i]);
         EXPECT_TRUE(comparison.faults.empty())
             << describe(c.circuit, engine, runs[i], comparison.faults);
@@ -358,6 +364,7 @@ TEST(CrossCheckTest, RandomCircuitsAgreeWithNgspice) {
 
     int checked = 0, nearSingular = 0, values = 0, fewestNodes = 100, mostNodes = 0;
     double worstRatio = 0, worstRelative = 0, worstNearSingular = 0;
+    double worstEngineError = 0, worstNgspiceError = 0;
     std::uint64_t worstSeed = 0;
     std::set<char> kinds;
     std::vector<std::string> notes;
@@ -412,6 +419,12 @@ TEST(CrossCheckTest, RandomCircuitsAgreeWithNgspice) {
                     notes.push_back(note.str());
                 }
             } else {
+                // The long double solution that tells near-singular circuits apart must itself
+                // agree with ngspice where both are trustworthy.
+                EXPECT_LE(comparison.ngspiceError, kRelativeTolerance)
+                    << describe(circuit, engine, ngspice, {"ngspice against long double"});
+                worstEngineError = std::max(worstEngineError, comparison.engineError);
+                worstNgspiceError = std::max(worstNgspiceError, comparison.ngspiceError);
                 if (comparison.worstRatio > worstRatio) worstSeed = circuit.seed;
                 worstRatio = std::max(worstRatio, comparison.worstRatio);
                 worstRelative = std::max(worstRelative, comparison.worstRelative);
@@ -424,8 +437,10 @@ TEST(CrossCheckTest, RandomCircuitsAgreeWithNgspice) {
     std::cout << "cross-checked " << checked << " of " << circuits.size() << " circuits, " << values
               << " values. Well conditioned: " << checked - nearSingular
               << ", largest disagreement " << worstRatio << " of the tolerance (seed " << worstSeed
-              << "), largest relative " << worstRelative << ". Near singular: " << nearSingular
-              << ", largest relative " << worstNearSingular << ".\n";
+              << "), largest relative " << worstRelative << "; from the long double solution: "
+              << "engine " << worstEngineError << ", ngspice " << worstNgspiceError
+              << ". Near singular: " << nearSingular << ", largest relative " << worstNearSingular
+              << ".\n";
     for (const std::string& line : notes)
         std::cout << line << "\n";
 

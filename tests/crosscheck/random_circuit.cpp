@@ -33,39 +33,14 @@ class DisjointSets {
 
 // Words a user might give nodes, including names that look like ground but are not ("00",
 // "gnd"), names that differ only in case, a Windows-1252 letter and one of 10 characters.
+// clang-format off
 constexpr const char* kWords[] = {
-    "in",
-    "out",
-    "Out",
-    "vcc",
-    "Vcc",
-    "VCC",
-    "a",
-    "A",
-    "b",
-    "B",
-    "base",
-    "emit",
-    "col",
-    "gnd",
-    "GND",
-    "00",
-    "x",
-    "y",
-    "mid",
-    "top",
-    "bot",
-    "ref",
-    "fb",
-    "sense",
-    "N1",
-    "n1",
-    "load",
-    "sa\xED"
-    "da",
-    "ent",
-    "abcdefghij",
+    "in", "out", "Out", "vcc", "Vcc", "VCC", "a", "A", "b", "B", "base", "emit", "col", "gnd",
+    "GND", "00", "x", "y", "mid", "top", "bot", "ref", "fb", "sense", "N1", "n1", "load",
+    "sa\xED" "da", "ent", "abcdefghij",
 };
+// clang-format on
+constexpr int kWordCount = static_cast<int>(std::size(kWords));
 
 class Generator {
   public:
@@ -119,6 +94,7 @@ class Generator {
         std::snprintf(text, sizeof text, "%.12g", v);
         return std::strtod(text, nullptr);
     }
+    // Tree resistors are positive; of the others, about one in seven is negative.
     double resistance(bool mixedSign) { return value(1e-3, 1e6, mixedSign && chance(0.3)); }
 
     int anyNode() { return chance(0.2) ? 0 : uniformInt(1, circuit_.nodeCount()); }
@@ -134,10 +110,10 @@ class Generator {
                     name = std::to_string(uniformInt(1, 999));
                     break;
                 case 1:
-                    name = kWords[uniformInt(0, std::size(kWords) - 1)];
+                    name = kWords[uniformInt(0, kWordCount - 1)];
                     break;
                 default:
-                    name = std::string(kWords[uniformInt(0, std::size(kWords) - 1)]) +
+                    name = std::string(kWords[uniformInt(0, kWordCount - 1)]) +
                            std::to_string(uniformInt(0, 99));
             }
             if (name.size() > 10) name.resize(10);

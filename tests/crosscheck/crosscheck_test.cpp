@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "linear_solver.hpp"
 #include "log_capture.hpp"
 #include "ngspice_run.hpp"
 #include "random_circuit.hpp"
@@ -44,6 +45,7 @@ struct EngineRun {
     std::vector<std::string> log;  // Windows-1252
     std::vector<ReportedVariable> voltages, currents;
     std::vector<std::string> faults;  // report lines that do not match the solved system
+    double failingPivot = 0;          // after "Sistema singular": the pivot that was too small
 };
 
 // Runs the engine and reads its report. The report prints %g (six digits), too few for the
@@ -55,6 +57,18 @@ EngineRun runEngine(const RandomCircuit& circuit) {
     EngineRun run;
     run.outcome = test::analyseOn(*state, log, netlistText(circuit), false);
     run.log = log.lines;
+    if (run.outcome.status == AnalysisStatus::singularSystem) {
+        // Earlier pivots stay on the diagonal, and the failing pivot's row has already been
+        // brought up: the first diagonal entry below the threshold is the pivot that failed.
+        for (int i = 1; i <= state->equationCount; ++i) {
+            const double pivot =
+                state->systemMatrix[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)];
+            if (!(std::fabs(pivot) >= kSingularityThreshold)) {
+                run.failingPivot = pivot;
+                break;
+            }
+        }
+    }
     if (run.outcome.status != AnalysisStatus::completed) return run;
 
     const auto solution = std::find(log.lines.begin(), log.lines.end(), "Solu\xE7\xE3o:");
@@ -100,31 +114,48 @@ EngineRun runEngine(const RandomCircuit& circuit) {
 struct Comparison {
     double widening = 1;  // the tolerances are multiplied by this for a near-singular circuit
     std::vector<std::string> faults;
-    int compared = 0;          // values checked against ngspice
-    double worstRatio = 0;     // largest disagreement as a fraction of its tolerance
+    std::vector<std::string> ngspiceFaults;  // ngspice off, the engine on the long double value
+    int compared = 0;                        // values checked against ngspice
+    double worstRatio = 0;     // largest disagreement with ngspice, as a fraction of tolerance
     double worstRelative = 0;  // largest relative disagreement of a value not near zero
-    // Largest distance of each side's node voltages from the long double solution, relative
-    // to the larger of the value and 1e-3 times the largest voltage: who is nearer the truth.
+    // Largest relative distance of each side's node voltages from the long double solution,
+    // over the voltages not near zero: who is nearer the truth.
     double engineError = 0, ngspiceError = 0;
 };
 
-// Checks one value; `scale` is the largest of its kind in the circuit.
+double tolerance(double target, double scale) {
+    return std::max(kRelativeTolerance * std::fabs(target), kNearZeroTolerance * scale);
+}
+
+// Checks one value; `scale` is the largest of its kind in the circuit. Where the engine and
+// ngspice disagree, the long double solution (when there is one) says whose value is wrong.
 void compareValue(Comparison& result, const std::string& what, double engine, double ngspice,
-                  double scale) {
+                  double scale, const long double* truth = nullptr) {
     const double difference = std::fabs(engine - ngspice);
-    const double tolerance =
-        std::max(kRelativeTolerance * std::fabs(ngspice), kNearZeroTolerance * scale);
-    const double ratio = difference == 0 ? 0 : difference / tolerance;
-    result.worstRatio = std::max(result.worstRatio, ratio);
-    if (std::fabs(ngspice) > 1e-3 * scale)
-        result.worstRelative = std::max(result.worstRelative, difference / std::fabs(ngspice));
+    const double ratio = difference == 0 ? 0 : difference / tolerance(ngspice, scale);
     ++result.compared;
-    if (!(ratio <= result.widening)) {
-        std::ostringstream text;
-        text.precision(17);
-        text << what << ": engine " << engine << ", ngspice " << ngspice;
-        result.faults.push_back(text.str());
+    if (truth && std::fabs(*truth) > 1e-3L * scale) {
+        result.engineError =
+            std::max(result.engineError,
+                     static_cast<double>(std::fabs(engine - *truth) / std::fabs(*truth)));
+        result.ngspiceError =
+            std::max(result.ngspiceError,
+                     static_cast<double>(std::fabs(ngspice - *truth) / std::fabs(*truth)));
     }
+    if (ratio <= result.widening) {
+        result.worstRatio = std::max(result.worstRatio, ratio);
+        if (std::fabs(ngspice) > 1e-3 * scale)
+            result.worstRelative = std::max(result.worstRelative, difference / std::fabs(ngspice));
+        return;
+    }
+    std::ostringstream text;
+    text.precision(17);
+    text << what << ": engine " << engine << ", ngspice " << ngspice;
+    if (truth) text << ", long double " << static_cast<double>(*truth);
+    const bool engineRight =
+        truth && std::fabs(engine - *truth) <=
+                     result.widening * tolerance(static_cast<double>(*truth), scale);
+    (engineRight ? result.ngspiceFaults : result.faults).push_back(text.str());
 }
 
 double largestMagnitude(const NgspiceRun& run, const std::string& prefix) {
@@ -174,15 +205,11 @@ Comparison compareWithNgspice(const RandomCircuit& circuit, const EngineRun& eng
             continue;
         }
         const double engineValue = reported.computed ? reported.value : 0.0;
-        compareValue(result, "voltage of " + name, engineValue, found->second, largestVoltage);
-        if (reference && !reference->voltages.empty()) {
-            const long double truth = reference->voltages[static_cast<std::size_t>(node)];
-            const long double scale = std::max(std::fabs(truth), 1e-3L * largestVoltage);
-            result.engineError = std::max(
-                result.engineError, static_cast<double>(std::fabs(engineValue - truth) / scale));
-            result.ngspiceError = std::max(
-                result.ngspiceError, static_cast<double>(std::fabs(found->second - truth) / scale));
-        }
+        const long double* truth = reference && !reference->voltages.empty()
+                                       ? &reference->voltages[static_cast<std::size_t>(node)]
+                                       : nullptr;
+        compareValue(result, "voltage of " + name, engineValue, found->second, largestVoltage,
+                     truth);
     }
 
     const double largestCurrent = largestMagnitude(ngspice, "i(");
@@ -251,6 +278,24 @@ std::string singularityEvidence(const NgspiceRun& run) {
     }
     if (run.exitStatus != 0) evidence += "exit status " + std::to_string(run.exitStatus);
     return evidence;
+}
+
+// Largest relative distance of ngspice's node voltages from the long double solution, over the
+// voltages not near zero.
+double distanceFromReference(const RandomCircuit& circuit, const NgspiceRun& ngspice,
+                             const ReferenceSolution& reference) {
+    if (!ngspice.solved || reference.voltages.empty()) return INFINITY;
+    const double scale = largestMagnitude(ngspice, "v(");
+    double distance = 0;
+    for (int node = 1; node <= circuit.nodeCount(); ++node) {
+        const auto found = ngspice.values.find("v(" + ngspiceNode(node) + ")");
+        if (found == ngspice.values.end()) return INFINITY;
+        const long double truth = reference.voltages[static_cast<std::size_t>(node)];
+        if (std::fabs(truth) > 1e-3L * scale)
+            distance = std::max(
+                distance, static_cast<double>(std::fabs(found->second - truth) / std::fabs(truth)));
+    }
+    return distance;
 }
 
 RandomCircuit handMade(std::vector<std::string> nodes, std::vector<CircuitElement> elements) {
@@ -386,12 +431,29 @@ TEST(CrossCheckTest, RandomCircuitsAgreeWithNgspice) {
                                  std::to_string(circuit.nodeCount()) + " nodes, pivot ratio " +
                                  pivotRatio.str() + ")";
         if (engine.outcome.status == AnalysisStatus::singularSystem) {
-            std::string evidence = singularityEvidence(ngspice);
-            if (evidence.empty() && nearlySingular)
-                evidence = "solved without a warning; the matrix is near singular";
-            EXPECT_FALSE(evidence.empty()) << "singular for the engine only\n"
-                                           << describe(circuit, engine, ngspice, {});
-            notes.push_back("singular: " + seed + ": ngspice " + evidence);
+            std::ostringstream note;
+            note.precision(3);
+            note << "singular: " << seed << ", engine pivot " << engine.failingPivot
+                 << ": ngspice ";
+            const std::string evidence = singularityEvidence(ngspice);
+            const double ngspiceOff = distanceFromReference(circuit, ngspice, reference);
+            bool explained = !evidence.empty();
+            if (explained) {
+                note << evidence;
+            } else if (nearlySingular) {
+                explained = true;
+                note << "solved it without a warning; the full matrix is near singular";
+            } else if (std::fabs(engine.failingPivot) >= 1e-3 * kSingularityThreshold &&
+                       ngspiceOff <= kRelativeTolerance) {
+                // The engine's threshold is absolute: a real pivot just under it on a circuit
+                // of large resistances and gains is the threshold's doing, not a lost equation.
+                explained = true;
+                note << "solved it, " << ngspiceOff << " from the long double solution: "
+                     << "singular only by the engine's fixed pivot threshold";
+            }
+            EXPECT_TRUE(explained) << "singular for the engine only\n"
+                                   << describe(circuit, engine, ngspice, {});
+            notes.push_back(note.str());
             continue;
         }
         ASSERT_EQ(engine.outcome.status, AnalysisStatus::completed)
@@ -407,6 +469,8 @@ TEST(CrossCheckTest, RandomCircuitsAgreeWithNgspice) {
             const Comparison comparison =
                 compareWithNgspice(circuit, engine, ngspice, &reference, widening);
             faults.insert(faults.end(), comparison.faults.begin(), comparison.faults.end());
+            for (const std::string& off : comparison.ngspiceFaults)
+                notes.push_back("ngspice off: " + seed + ": " + off);
             values += comparison.compared;
             if (nearlySingular) {
                 ++nearSingular;
@@ -419,8 +483,8 @@ TEST(CrossCheckTest, RandomCircuitsAgreeWithNgspice) {
                     notes.push_back(note.str());
                 }
             } else {
-                // The long double solution that tells near-singular circuits apart must itself
-                // agree with ngspice where both are trustworthy.
+                // The long double solution that tells near-singular circuits apart, and judges
+                // disagreements, must itself agree with ngspice where both are trustworthy.
                 EXPECT_LE(comparison.ngspiceError, kRelativeTolerance)
                     << describe(circuit, engine, ngspice, {"ngspice against long double"});
                 worstEngineError = std::max(worstEngineError, comparison.engineError);

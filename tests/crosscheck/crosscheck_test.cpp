@@ -118,8 +118,8 @@ struct Comparison {
     int compared = 0;                        // values checked against ngspice
     double worstRatio = 0;     // largest disagreement with ngspice, as a fraction of tolerance
     double worstRelative = 0;  // largest relative disagreement of a value not near zero
-    // Largest relative distance of each side's node voltages from the long double solution,
-    // over the voltages not near zero: who is nearer the truth.
+    // Largest relative distance of each side's values from the long double solution, over the
+    // values not near zero: who is nearer the truth.
     double engineError = 0, ngspiceError = 0;
 };
 
@@ -213,29 +213,33 @@ Comparison compareWithNgspice(const RandomCircuit& circuit, const EngineRun& eng
     }
 
     const double largestCurrent = largestMagnitude(ngspice, "i(");
-    std::map<std::string, std::string> senseOf;  // engine current name -> ngspice vector
+    std::map<std::string, std::size_t> elementOf;  // engine current name -> element index
     for (std::size_t i = 0; i < circuit.elements.size(); ++i) {
         const CircuitElement& e = circuit.elements[i];
         if (e.kind != 'F' && e.kind != 'H') continue;
         std::string name = e.name;
         name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-        const std::string vector = "i(" + ngspiceSenseSource(static_cast<int>(i)) + ")";
-        senseOf[(e.kind == 'F' ? "j" : "jx") + name] = vector;
+        elementOf[(e.kind == 'F' ? "j" : "jx") + name] = i;
     }
     for (const ReportedVariable& reported : engine.currents) {
         if (!reported.computed) continue;  // V and E currents, the second current of H
-        const auto sense = senseOf.find(reported.name);
-        if (sense == senseOf.end()) {
+        const auto element = elementOf.find(reported.name);
+        if (element == elementOf.end()) {
             result.faults.push_back("computed current of no F or H: " + reported.name);
             continue;
         }
-        const auto found = ngspice.values.find(sense->second);
+        const std::string vector =
+            "i(" + ngspiceSenseSource(static_cast<int>(element->second)) + ")";
+        const auto found = ngspice.values.find(vector);
         if (found == ngspice.values.end()) {
-            result.faults.push_back("ngspice has no " + sense->second);
+            result.faults.push_back("ngspice has no " + vector);
             continue;
         }
+        const long double* truth = reference && !reference->controlCurrents.empty()
+                                       ? &reference->controlCurrents[element->second]
+                                       : nullptr;
         compareValue(result, "current " + reported.name, reported.value, found->second,
-                     largestCurrent);
+                     largestCurrent, truth);
     }
     return result;
 }

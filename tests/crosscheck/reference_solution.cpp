@@ -174,7 +174,10 @@ ReferenceSolution solveReference(const RandomCircuit& circuit) {
         }
     }
     ReferenceSolution result = system.solve();
-    if (!result.voltages.empty()) result.voltages.resize(static_cast<std::size_t>(nodes + 1));
+    if (result.voltages.empty()) return result;
+    for (const int s : sense)
+        result.controlCurrents.push_back(s == 0 ? 0 : result.voltages[static_cast<std::size_t>(s)]);
+    result.voltages.resize(static_cast<std::size_t>(nodes + 1));
     return result;
 }
 

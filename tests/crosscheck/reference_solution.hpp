@@ -13,6 +13,9 @@ struct ReferenceSolution {
     // 1e-10 double arithmetic cannot be trusted to 1e-6 by either simulator.
     long double pivotRatio = 0;
     std::vector<long double> voltages;  // [0] ground; valid when pivotRatio > 0
+    // Per element of the circuit: the current of the controlling short of an F or H, from
+    // node3 to node4; 0 for other kinds.
+    std::vector<long double> controlCurrents;
 };
 
 // Plain modified nodal analysis, independent of both the engine's compact system and ngspice's:

@@ -27,7 +27,8 @@ struct RandomCircuit {
 // positive resistors; sources and op-amps are placed so that no contraction joins two entries
 // already joined, and no loop of voltage constraints (V, E, H outputs, the controlling shorts of
 // F and H, op-amp inputs) arises. Every op-amp gets a feedback resistor from its output to its
-// input. Node and current variables together stay within the engine's 100.
+// input, and those two nodes carry no other voltage constraint. Node and current variables
+// together stay within the engine's 100.
 RandomCircuit generateCircuit(std::uint64_t seed);
 
 // The netlist file: a title line, then one line per element.

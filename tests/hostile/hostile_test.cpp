@@ -70,7 +70,7 @@ CliRun runCli(const std::vector<std::string>& arguments, const Feeder& feed = {}
         for (std::string& word : command)
             argv.push_back(word.data());
         argv.push_back(nullptr);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(in[0]);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -523,6 +524,49 @@ TEST_F(HostileFiles, Windows1252OutputKeepsTheBytes) {
         run.out.ends_with("Solu\xE7\xE3o:\nTens\xE3o n\xF3 (1): 5\n"
                           "Corrente jV\xE9 (0): n\xE3o calculada\n"))
         << run.out;
+}
+
+// Conductances of 1e300 print with all their 301 digits: a row of tens of kilobytes comes whole.
+TEST_F(HostileFiles, SystemRowsOfAnyLengthComeWhole) {
+    constexpr int kNodes = 50;
+    std::string netlist = "condutancias enormes\nI1 0 1 1\n";
+    for (int k = 2; k <= kNodes; ++k)
+        netlist += "R" + std::to_string(k) + " 1 " + std::to_string(k) + " 1e-300\nRg" +
+                   std::to_string(k) + " " + std::to_string(k) + " 0 1\n";
+    const CliRun run = runCli({file("big.net", netlist)});
+    EXPECT_EQ(run.status, 0);
+    const std::vector<std::string> lines = linesOf(run.out);
+
+    // The printout after the last stamp, row 1: the summed conductances, then -g per node.
+    const double g = 1 / 1e-300;
+    double sum = 0;
+    for (int k = 2; k <= kNodes; ++k)
+        sum += g;
+    auto cell = [](double value) {
+        char text[400];
+        std::snprintf(text, sizeof text, "%+6.2f ", value);
+        return std::string(text);
+    };
+    std::string row1 = cell(sum);
+    for (int k = 2; k <= kNodes; ++k)
+        row1 += cell(-g);
+    row1 += cell(1);
+    const auto last = std::find(lines.begin(), lines.end(),
+                                "Sistema após a estampa de Rg" + std::to_string(kNodes));
+    ASSERT_NE(last, lines.end());
+    ASSERT_LT(last + 1, lines.end());
+    EXPECT_GT(row1.size(), 15000u);
+    EXPECT_EQ(last[1], row1);
+    // The one-ohm resistors vanish beside 1e300, so the values are rounding noise: only that
+    // the analysis completes matters here.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Solução:"), lines.end());
+}
+
+// An endless file of NUL bytes: the title shows nothing and the second piece is of no kind.
+TEST(HostileStream, EndlessNulBytesEndAtTheSecondPiece) {
+    const CliRun run = runCli({"--no-stamps", "/dev/zero"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "Lendo netlist:\nTitulo: \nElemento desconhecido: \n");
 }
 
 // Paths that cannot be opened as a netlist: each is reported and the next file goes on.

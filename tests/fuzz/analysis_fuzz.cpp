@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis.hpp"
+#include "text_encoding.hpp"
 
 #if defined(__clang__)
 #define NOT_TRACED __attribute__((no_sanitize("coverage")))
@@ -38,6 +39,13 @@ class HashingLog : public OutputLog {
             hash = (hash ^ static_cast<unsigned char>(text[at])) * 1099511628211ull;
         hashes.push_back(hash);
         last.assign(text);
+        // Netlist bytes reach the log as they are: the terminal's UTF-8 must give them back.
+        for (const char ch : text) {
+            if (static_cast<unsigned char>(ch) >= 0x80) {
+                checkRoundTrip(text);
+                break;
+            }
+        }
         if (text == "Solu\xE7\xE3o:") reportStart = hashes.size();
     }
     void clear() {
@@ -45,6 +53,8 @@ class HashingLog : public OutputLog {
         last.clear();
         reportStart = 0;
     }
+
+    static void checkRoundTrip(std::string_view text);
 
     std::vector<std::uint64_t> hashes;
     std::string last;
@@ -67,6 +77,13 @@ bool isFatalMessage(std::string_view line) {
            line ==
                "As vari\xE1veis extra excederam o n\xFAmero de vari\xE1veis permitido "
                "(100)";
+}
+
+void HashingLog::checkRoundTrip(std::string_view text) {
+    static std::string utf8;
+    utf8.clear();
+    appendUtf8FromWindows1252(utf8, text);
+    require(windows1252FromUtf8(utf8) == text, "a line does not survive its UTF-8 round trip");
 }
 
 // The state lives as long as the process, as in the programs: each input starts with the open

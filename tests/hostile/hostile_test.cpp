@@ -172,9 +172,11 @@ const std::vector<std::string>& amplifierLog() {
 class HostileFiles : public ::testing::Test {
   protected:
     void SetUp() override {
+        // A parameterised test's name holds a slash: one folder per test all the same.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
         dir_ = fs::temp_directory_path() /
-               ("zentrivox-hostile-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               ("zentrivox-hostile-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }

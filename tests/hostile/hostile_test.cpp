@@ -576,24 +576,29 @@ TEST_F(HostileFiles, NetlistsThatCannotBeOpened) {
     const std::string regular = file("regular.net", "t\n");
     struct Unopenable {
         std::string path;
-        bool needsNonRoot;
+        std::string shown;  // the name in the log, when it differs from the path
+        bool needsNonRoot = false;
     };
     std::ofstream(dir_ / "unreadable.net") << "t\nR1 1 0 1\n";
     fs::permissions(dir_ / "unreadable.net", fs::perms::none);
+    const std::string dir = dir_.string();
     const std::vector<Unopenable> paths = {
-        {dir_.string(), false},                      // a directory
-        {regular + "/inside.net", false},            // a path through a file
-        {(dir_ / "missing.net").string(), false},    // nothing there
-        {(dir_ / "unreadable.net").string(), true},  // no read permission
+        {dir, ""},                            // a directory
+        {regular + "/inside.net", ""},        // a path through a file
+        {dir + "/missing.net", ""},           // nothing there
+        {dir + "/unreadable.net", "", true},  // no read permission
+        // A name that is not all UTF-8: the stray byte shows as '?'.
+        {dir + "/n\xC3\xB3-\xFF.net", dir + "/nó-?.net"},
     };
-    for (const auto& [path, needsNonRoot] : paths) {
+    for (const auto& [path, shown, needsNonRoot] : paths) {
         SCOPED_TRACE(path);
         // Root reads any file whatever its mode bits, so this one row is not a test there.
         if (needsNonRoot && geteuid() == 0) continue;
         const CliRun run = runCli({"--no-stamps", path, kAmplifier});
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, "");
-        std::vector<std::string> expected = {"Arquivo " + path + " inexistente"};
+        std::vector<std::string> expected = {"Arquivo " + (shown.empty() ? path : shown) +
+                                             " inexistente"};
         expected.insert(expected.end(), amplifierLog().begin(), amplifierLog().end());
         EXPECT_EQ(linesOf(run.out), expected);
     }

@@ -47,6 +47,17 @@ ReaderBuffers& buffers() {
     return instance;
 }
 
+// strcmp's equality, inline: the node search compares every name with every known one, and the
+// names are a few characters long, so the call would cost more than the comparison.
+bool sameName(const char* a, const char* b) {
+    while (*a == *b) {
+        if (*a == '\0') return true;
+        ++a;
+        ++b;
+    }
+    return false;
+}
+
 char toUpper(char ch) {
     return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
 }
@@ -94,7 +105,7 @@ void echoElement(OutputLog& log, const Element& element, const std::array<Name, 
 std::optional<int> findOrAddNode(AnalysisState& state, OutputLog& log, const char* name) {
     // 1. Known names, ground first, in order of first appearance.
     for (int k = 0; k <= state.variableCount; ++k)
-        if (std::strcmp(state.variableNames[k].data(), name) == 0) return k;
+        if (sameName(state.variableNames[k].data(), name)) return k;
     // 2. The node limit.
     if (state.variableCount == kMaxVariables) {
         logLine(log, "O programa s\xF3 aceita ate %d n\xF3s", kMaxVariables);

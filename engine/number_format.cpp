@@ -5,7 +5,9 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace zentrivox {
@@ -20,6 +22,12 @@ bool appendNonFinite(std::string& out, double value, int width) {
     out.append(text);
     return true;
 }
+
+// "00" to "99", two characters each.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 locale_t cLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
@@ -36,20 +44,72 @@ void appendGeneral(std::string& out, double value) {
     out.append(buffer, result.ptr);
 }
 
-void appendCell(std::string& out, double value) {
-    if (!appendNonFinite(out, value, 6)) {
-        // Room for the sign, 309 integer digits of DBL_MAX, the point and two decimals.
-        char buffer[320];
-        char* digits = buffer + 1;
-        const auto result =
-            std::to_chars(digits, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-        char* first = digits;
-        if (*digits != '-') *--first = '+';
-        const auto length = static_cast<std::size_t>(result.ptr - first);
-        if (length < 6) out.append(6 - length, ' ');
-        out.append(first, length);
+char* writeCell(char* out, double value) {
+    const double magnitude = std::fabs(value);
+    // Below 1e6 the hundredths fit in 27 bits and every k + 1/2 is a double. Rounding is monotonic,
+    // so magnitude * 100 rounded lies on the same side of k + 1/2 as the exact product, or on it:
+    // only then does it take the exact expansion to round as printf does.
+    if (magnitude < 1e6) {
+        const double scaled = magnitude * 100;
+        const auto whole = static_cast<std::uint32_t>(scaled);  // floor: scaled is not negative
+        const double fraction = scaled - whole;  // exact: whole is the integer part of scaled
+        if (fraction != 0.5) {
+            const std::uint32_t hundredths = whole + (fraction > 0.5 ? 1 : 0);
+            std::uint32_t integer = hundredths / 100;
+            char digits[8];
+            char* first = digits + sizeof digits;
+            for (; integer >= 100; integer /= 100) {
+                first -= 2;
+                std::memcpy(first, kDigitPairs + 2 * (integer % 100), 2);
+            }
+            if (integer >= 10) {
+                first -= 2;
+                std::memcpy(first, kDigitPairs + 2 * integer, 2);
+            } else {
+                *--first = static_cast<char>('0' + integer);
+            }
+            const auto count = static_cast<std::size_t>(digits + sizeof digits - first);
+            if (count == 1) *out++ = ' ';  // "+d.dd" is one short of the width
+            *out++ = std::signbit(value) ? '-' : '+';
+            std::memcpy(out, first, count);
+            out += count;
+            out[0] = '.';
+            std::memcpy(out + 1, kDigitPairs + 2 * (hundredths % 100), 2);
+            out[3] = ' ';
+            return out + 4;
+        }
     }
-    out.push_back(' ');
+    std::string_view nonFinite;
+    if (std::isnan(value)) {
+        nonFinite = std::signbit(value) ? "  -NAN " : "  +NAN ";
+    } else if (std::isinf(value)) {
+        nonFinite = std::signbit(value) ? "  -INF " : "  +INF ";
+    }
+    if (!nonFinite.empty()) {
+        std::memcpy(out, nonFinite.data(), nonFinite.size());
+        return out + nonFinite.size();
+    }
+    // std::to_chars with a precision rounds the exact binary value as printf does.
+    char buffer[kMaxCellLength];
+    char* digits = buffer + 1;
+    const auto result =
+        std::to_chars(digits, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    char* first = digits;
+    if (*digits != '-') *--first = '+';
+    const auto length = static_cast<std::size_t>(result.ptr - first);
+    if (length < 6) {
+        std::memset(out, ' ', 6 - length);
+        out += 6 - length;
+    }
+    std::memcpy(out, first, length);
+    out += length;
+    *out++ = ' ';
+    return out;
+}
+
+void appendCell(std::string& out, double value) {
+    char cell[kMaxCellLength];
+    out.append(cell, writeCell(cell, value));
 }
 
 std::optional<double> readValue(const char* text, const char** end) {

@@ -1,6 +1,7 @@
 // Numbers as the report writes them and as the netlist reader reads them, in any locale.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,9 +11,15 @@ namespace zentrivox {
 // printf's "%g" in the C locale; non-finite values as "+INF", "-INF", "+NAN", "-NAN".
 void appendGeneral(std::string& out, double value);
 
+// The longest cell: a sign, the 309 integer digits of DBL_MAX, the point, two decimals, a space.
+inline constexpr std::size_t kMaxCellLength = 314;
+
 // printf's "%+6.2f " in the C locale (the system printout's cell, trailing space included);
 // non-finite values right-aligned to width 6, as "  +INF ".
 void appendCell(std::string& out, double value);
+
+// The same cell written at `out`, which has room for kMaxCellLength characters; returns its end.
+char* writeCell(char* out, double value);
 
 // The longest prefix of `text` (after leading white space) that strtod would take, in the C
 // locale: 1k reads as 1, k1 as nothing, 1e999 as infinity. `consumed` gets the characters used.

@@ -1,6 +1,7 @@
 // logLine's formatter: %s, %d and %g without printf, so no locale and no netlist text steer it.
 #include "output_log.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -18,11 +19,10 @@ void formatLogText(std::string& out, std::string_view format,
         return *next++;
     };
     for (std::size_t i = 0; i < format.size(); ++i) {
-        const char ch = format[i];
-        if (ch != '%') {
-            out.push_back(ch);
-            continue;
-        }
+        // The literal text up to the next conversion, in one piece.
+        const std::size_t percent = std::min(format.find('%', i), format.size());
+        out.append(format.substr(i, percent - i));
+        if ((i = percent) == format.size()) break;
         if (++i == format.size()) throw std::logic_error("logLine: format ends in %");
         switch (format[i]) {
             case '%':

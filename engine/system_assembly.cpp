@@ -1,7 +1,9 @@
 // Stamps of R, G, I, V, E, F and H on the compact system, and its printout.
 #include "system_assembly.hpp"
 
-#include <string>
+#include <array>
+#include <cstring>
+#include <string_view>
 
 #include "number_format.hpp"
 
@@ -92,24 +94,21 @@ AnalysisStatus assembleSystem(AnalysisState& state, const ShowStamps& showStamps
 }
 
 void printSystem(const AnalysisState& state, OutputLog& log) {
-    // A row holds at most 101 cells of at most 314 characters (DBL_MAX in full), so one buffer
-    // reserved for that never grows.
-    static thread_local std::string row = [] {
-        std::string text;
-        text.reserve((kMaxVariables + 1) * 320);
-        return text;
-    }();
+    // A row holds at most 101 cells of at most kMaxCellLength characters, so one buffer of that
+    // size, kept for the life of the thread, takes any row without allocating.
+    static thread_local std::array<char, (kMaxVariables + 1) * kMaxCellLength> row;
     for (int i = 1; i <= state.equationCount; ++i) {
-        row.clear();
+        char* end = row.data();
         for (int j = 1; j <= state.equationCount + 1; ++j) {
             const double entry = state.systemMatrix[i][j];
             if (entry != 0) {
-                appendCell(row, entry);
+                end = writeCell(end, entry);
             } else {
-                row.append("...... ");
+                std::memcpy(end, "...... ", 7);
+                end += 7;
             }
         }
-        log.appendLine(row);
+        log.appendLine(std::string_view(row.data(), static_cast<std::size_t>(end - row.data())));
     }
 }
 

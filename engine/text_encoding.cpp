@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace zentrivox {
 namespace {
@@ -41,13 +42,20 @@ char windows1252Byte(char32_t cp) {
 }  // namespace
 
 void appendUtf8FromWindows1252(std::string& out, std::string_view text) {
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (byte < 0x80) {
-            out.push_back(ch);
-        } else {
-            appendCodePoint(out, codePointOf(byte));
+    // Logs are nearly all ASCII: copy each ASCII run in one piece, found 32 bytes at a time.
+    const char* next = text.data();
+    const char* const end = next + text.size();
+    while (next != end) {
+        const char* run = next;
+        for (std::uint64_t words[4]; end - next >= 32; next += 32) {
+            std::memcpy(words, next, 32);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080u) != 0) break;
         }
+        while (next != end && static_cast<unsigned char>(*next) < 0x80)
+            ++next;
+        out.append(run, next);
+        if (next == end) break;
+        appendCodePoint(out, codePointOf(static_cast<unsigned char>(*next++)));
     }
 }
 

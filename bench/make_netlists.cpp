@@ -1,0 +1,30 @@
+// Writes the benchmark circuits into a directory: heavy.net, grid.net and grid.cir.
+#include <cstdio>
+#include <string>
+
+#include "netlists.hpp"
+
+namespace {
+
+bool write(const std::string& path, const std::string& text) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make-netlists DIRECTORY\n");
+        return 2;
+    }
+    using namespace zentrivox::bench;
+    const std::string directory = argv[1];
+    const bool ok = write(directory + "/heavy.net", heavyNetlist()) &&
+                    write(directory + "/grid.net", gridNetlist()) &&
+                    write(directory + "/grid.cir", gridDeck());
+    if (!ok) std::perror(directory.c_str());
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,21 @@
+// The benchmark circuits, generated from fixed seeds so every run and every machine sees the
+// same bytes: the heavy stamps case and a 100-node resistor network with its simulator deck.
+#pragma once
+
+#include <string>
+
+namespace zentrivox::bench {
+
+// The largest analysis allowed with the system shown: 500 elements (R, I and G only) on 100
+// nodes, so 100 equations and 501 printouts of 100 rows. Every node has a resistor to ground and
+// every value is non-zero, with entries between 1 and 9999 in magnitude.
+std::string heavyNetlist();
+
+// A 10 x 10 grid of resistors with current sources and a few transconductances: 100 nodes, no
+// current variables, for timing the analysis itself (no system printout).
+std::string gridNetlist();
+
+// The same grid as a deck for an independent simulator's operating point (.op).
+std::string gridDeck();
+
+}  // namespace zentrivox::bench

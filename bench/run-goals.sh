@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Times the speed goals side by side with hyperfine and prints each ratio against its goal:
+#   1. zentrivox-cli on the heavy stamps case, to /dev/null and to a new file, against cat copying
+#      the same log bytes from a file to /dev/null (at most 15 times);
+#   2. zentrivox-cli --no-stamps on the 100-node grid against ngspice -b on the same grid as an
+#      .op deck (at most 0.25 times);
+#   3. the window's goals, through bench/window-goal.sh when it is there.
+# Ratios of medians of several runs after warm-up. Exit status 0 when every ratio is within its
+# goal, 1 otherwise.
+#   bench/run-goals.sh [RUNS]      (default: 20)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-20}
+
+build=$PWD/build/default
+if [ ! -f "$build/CMakeCache.txt" ] || ! command -v hyperfine >/dev/null ||
+    ! command -v ngspice >/dev/null; then
+    scripts/setup.sh default
+fi
+cmake --build --preset default -j "$(nproc)" --target zentrivox-cli bench_circuits >/dev/null
+
+cli=$build/cli/zentrivox-cli
+circuits=$build/bench
+# On the build's own file system, so "to a file" means the disk's page cache, not a tmpfs.
+work=$(mktemp -d -p "$circuits" goals.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+"$cli" "$circuits/heavy.net" >"$work/heavy.log"
+
+# The median wall time, in seconds, of the command named $2 in the hyperfine CSV export $1.
+median() {
+    awk -F, -v name="$2" '$1 == name { print $4 }' "$1"
+}
+
+summary=()
+status=0
+# One goal's line: ratio = numerator / denominator (seconds), held against the limit.
+judge() {
+    local label=$1 numerator=$2 denominator=$3 limit=$4 line
+    line=$(awk -v n="$numerator" -v d="$denominator" -v l="$limit" -v label="$label" 'BEGIN {
+        r = n / d
+        printf "%-46s %8.2f ms / %7.2f ms = %6.3f  (goal <= %s)  %s", label, n * 1000, d * 1000,
+               r, l, (r <= l ? "met" : "MISSED")
+    }')
+    [[ $line == *met ]] || status=1
+    summary+=("$line")
+}
+
+echo "== Goal 1: heavy case, $(wc -c <"$work/heavy.log") bytes of log"
+hyperfine --style basic -N --warmup 3 --runs "$runs" --output null --export-csv "$work/null.csv" \
+    -n cat "cat $work/heavy.log" \
+    -n null "$cli $circuits/heavy.net"
+# A new file each run; hyperfine subtracts the shell that does the redirection.
+hyperfine --style basic --warmup 3 --runs "$runs" --prepare "rm -f $work/out.log" \
+    --export-csv "$work/file.csv" \
+    -n file "$cli $circuits/heavy.net > $work/out.log"
+cmp -s "$work/heavy.log" "$work/out.log" || { echo "run-goals: the file's log differs" >&2; exit 1; }
+judge "1. zentrivox-cli heavy > /dev/null vs cat" \
+    "$(median "$work/null.csv" null)" "$(median "$work/null.csv" cat)" 15
+judge "1. zentrivox-cli heavy > new file vs cat" \
+    "$(median "$work/file.csv" file)" "$(median "$work/null.csv" cat)" 15
+
+echo
+echo "== Goal 2: 100-node grid, no stamps, against ngspice -b on the same grid"
+(cd "$work" && hyperfine --style basic -N --warmup 5 --runs "$((runs * 2))" --output null \
+    --export-csv "$work/grid.csv" \
+    -n zentrivox "$cli --no-stamps $circuits/grid.net" \
+    -n ngspice "ngspice -b $circuits/grid.cir")
+judge "2. zentrivox-cli --no-stamps grid vs ngspice -b" \
+    "$(median "$work/grid.csv" zentrivox)" "$(median "$work/grid.csv" ngspice)" 0.25
+
+window=""
+if [ -x bench/window-goal.sh ]; then
+    echo
+    echo "== Goal 3: the window"
+    window=$(bench/window-goal.sh) || status=1
+    printf '%s\n' "$window"
+fi
+
+echo
+echo "== Ratios of medians"
+printf '%s\n' "${summary[@]}"
+if [ -n "$window" ]; then
+    grep -E "ratio" <<<"$window" | sed 's/^/3. /'
+else
+    echo "3. the window: bench/window-goal.sh is not here"
+fi
+exit "$status"

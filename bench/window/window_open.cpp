@@ -1,0 +1,55 @@
+// The window on one netlist: from Abrir to the log shown and the event loop idle, then quit.
+//   window-open NETLIST     (QT_QPA_PLATFORM=offscreen for a machine without a display)
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include "Zentrivox1.hpp"
+#include "idle.hpp"
+
+namespace {
+
+// The user picks the netlist at once.
+class PickOnce : public zentrivox::window::OpenDialog {
+  public:
+    explicit PickOnce(QString path) : path_(std::move(path)) {}
+    bool execute() override { return true; }
+    QString fileName() const override { return path_; }
+    void setFileName(const QString& name) override { path_ = name; }
+
+  private:
+    QString path_;
+};
+
+class ReportError : public zentrivox::window::ErrorBox {
+  public:
+    void show(QWidget*, const QString& text) override {
+        std::fprintf(stderr, "window-open: %s\n", qPrintable(text));
+        failed = true;
+    }
+    bool failed = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    zentrivox::window::prepareApplication();
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: window-open NETLIST\n");
+        return 2;
+    }
+    auto box = std::make_unique<ReportError>();
+    ReportError& errors = *box;
+    zentrivox::window::TForm1 form(std::make_unique<PickOnce>(QString::fromLocal8Bit(argv[1])),
+                                   std::move(box));
+    form.show();
+    zentrivox::bench::runUntilIdle();
+
+    const auto start = std::chrono::steady_clock::now();
+    form.Abrir1Click();
+    zentrivox::bench::runUntilIdle();
+    zentrivox::bench::report("window", std::chrono::steady_clock::now() - start);
+    return errors.failed ? 1 : 0;
+}

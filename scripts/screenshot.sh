@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Takes the README's picture of the window: the inverting amplifier analysed, under Xvfb.
+#   scripts/screenshot.sh [OUTPUT.png]      (default: docs/window.png)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+output=${1:-docs/window.png}
+netlist=examples/amplificador-inversor.net
+
+packages=(xvfb xauth imagemagick)
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+missing=()
+for p in "${packages[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if ((${#missing[@]})); then
+    echo "screenshot: installing ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}" >/dev/null
+fi
+
+cmake --preset default >/dev/null
+cmake --build --preset default --target zentrivox -j "$(nproc)" >/dev/null
+program=$PWD/build/default/window/zentrivox
+mkdir -p "$(dirname "$output")"
+output=$(cd "$(dirname "$output")" && pwd)/$(basename "$output")
+
+# Inside the X server: start the window on the netlist, wait until it is up and the analysis has
+# been drawn, grab the window, close it.
+xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
+    env QT_QPA_PLATFORM=xcb bash -c '
+        program=$1 netlist=$2 output=$3
+        "$program" "$netlist" &
+        pid=$!
+        trap "kill $pid 2>/dev/null || true" EXIT
+        for _ in $(seq 50); do
+            sleep 0.2
+            if import -window Zentrivox "$output" 2>/dev/null; then
+                sleep 1  # the analysis runs once the loop starts; let it be painted
+                import -window Zentrivox "$output"
+                exit 0
+            fi
+        done
+        echo "screenshot: the window did not come up" >&2
+        exit 1
+    ' screenshot "$program" "$netlist" "$output"
+echo "screenshot: $output"

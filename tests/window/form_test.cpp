@@ -1,0 +1,272 @@
+// The main form as a user meets it: start-up, Abrir and its dialog, the stamps option, the
+// error box after a floating-point fault, the end after a fatal netlist error, dropped files.
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QFontInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+#include <cstdlib>
+
+#include "window_fixture.hpp"
+
+namespace zentrivox::window::test {
+namespace {
+
+const QStringList kStartLines = {
+    "Programa demonstrativo de análise nodal modificada compacta",
+    "Desenvolvido pela equipe Zentrivox",
+    "Versão 2.1a - 11/8/2018",
+};
+
+// The inverting amplifier of the examples, with an accent in the title.
+const std::string kAmplifier =
+    "Amplificador inversor \xE9 o t\xEDtulo\nV1 1 0 1\nR1 1 2 1000\nR2 2 3 10000\nO1 3 0 0 2\n";
+const std::string kDivider = "Divisor\nV1 1 0 10\nR1 1 2 1000\nR2 2 0 1000\n";
+
+TEST_F(WindowTest, StartsWithCaptionSizeThreeLinesAndMenus) {
+    EXPECT_EQ(form->windowTitle(), "Zentrivox");
+    EXPECT_EQ(form->size(), QSize(696, 480));
+    EXPECT_EQ(QCoreApplication::applicationName(), "zentrivox");
+    EXPECT_EQ(lines(), kStartLines);
+
+    ASSERT_EQ(form->MainMenu1->actions().size(), 2);
+    EXPECT_EQ(form->MainMenu1->actions()[0], form->Arquivo1->menuAction());
+    EXPECT_EQ(form->MainMenu1->actions()[1], form->Opes1->menuAction());
+    EXPECT_EQ(form->Arquivo1->title(), "Arquivo");
+    EXPECT_EQ(form->Opes1->title(), "Opções");
+    EXPECT_EQ(form->Arquivo1->actions(), QList<QAction*>{form->Abrir1});
+    EXPECT_EQ(form->Opes1->actions(), QList<QAction*>{form->Mostrarestampas1});
+    EXPECT_EQ(form->Abrir1->text(), "Abrir");
+    EXPECT_EQ(form->Abrir1->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(form->Mostrarestampas1->text(), "Mostrar estampas");
+    EXPECT_TRUE(form->Mostrarestampas1->isCheckable());
+    EXPECT_TRUE(form->Mostrarestampas1->isChecked());
+    form->Mostrarestampas1->trigger();  // a click
+    EXPECT_FALSE(form->Mostrarestampas1->isChecked());
+    form->Mostrarestampas1->trigger();
+    EXPECT_TRUE(form->Mostrarestampas1->isChecked());
+}
+
+TEST_F(WindowTest, LogIsAnEditableFixedPitchTextWithBothScrollBars) {
+    QPlainTextEdit& memo = *form->Memo1;
+    EXPECT_EQ(form->centralWidget(), &memo);
+    EXPECT_FALSE(memo.isReadOnly());
+    EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    const QFontInfo font(memo.font());
+    EXPECT_TRUE(font.fixedPitch()) << font.family().toStdString();
+    EXPECT_EQ(font.pixelSize(), 11);
+}
+
+// --- Abrir -------------------------------------------------------------------------------------
+
+TEST_F(WindowTest, CancelLogsNothing) {
+    abrir({std::nullopt});
+    EXPECT_EQ(lines(), kStartLines);
+    EXPECT_EQ(dialog->proposed, QStringList{"teste.net"});
+}
+
+TEST_F(WindowTest, MissingFileIsReportedAndAskedForAgainUnderTheSameName) {
+    // A percent sign and an accent: the name is an argument of the line, never its format.
+    const QString missing =
+        QString::fromStdString((dir / "n\xC3\xA3o h\xC3\xA1 100%d.net").string());
+    abrir({missing, std::nullopt});
+    EXPECT_EQ(dialog->proposed, (QStringList{"teste.net", missing}));
+    EXPECT_EQ(lines(), kStartLines + QStringList{"Arquivo " + missing + " inexistente"});
+    EXPECT_TRUE(box->texts.isEmpty());
+}
+
+TEST_F(WindowTest, MissingFileThenARealOneAnalysesTheRealOne) {
+    const QString path = netlist("divisor.net", kDivider);
+    const QString missing = QString::fromStdString((dir / "nada.net").string());
+    abrir({missing, missing, path});
+    EXPECT_EQ(dialog->proposed, (QStringList{"teste.net", missing, missing}));
+    const QString line = "Arquivo " + missing + " inexistente";
+    EXPECT_EQ(lines(), kStartLines + (QStringList{line, line}) + engineLines(kDivider));
+}
+
+TEST_F(WindowTest, TwoAnalysesAppendAndTheLogEndsInView) {
+    const QString first = netlist("amplificador.net", kAmplifier);
+    const QString second = netlist("divisor.net", kDivider);
+    // Each analysis reaches the document in one change, however many lines it logs.
+    int changes = 0;
+    QObject::connect(form->Memo1->document(), &QTextDocument::contentsChange,
+                     [&changes](int, int, int) { ++changes; });
+    abrir({first});
+    EXPECT_EQ(lines(), kStartLines + engineLines(kAmplifier));
+    EXPECT_EQ(changes, 1);
+    abrir({second});
+    EXPECT_EQ(changes, 2);
+    // The smaller second netlist starts from a fresh state: its report is the engine's own.
+    EXPECT_EQ(lines(), kStartLines + engineLines(kAmplifier) + engineLines(kDivider));
+    EXPECT_EQ(dialog->proposed, (QStringList{"teste.net", first}));
+    const QScrollBar& bar = *form->Memo1->verticalScrollBar();
+    EXPECT_GT(bar.maximum(), 0);
+    EXPECT_EQ(bar.value(), bar.maximum());
+    EXPECT_TRUE(form->Memo1->textCursor().atEnd());
+}
+
+TEST_F(WindowTest, UncheckedStampsDropBothSystemBlocksAndNothingElse) {
+    const QString path = netlist("amplificador.net", kAmplifier);
+    form->Mostrarestampas1->trigger();
+    abrir({path});
+    const QStringList withoutStamps = lines().mid(kStartLines.size());
+    EXPECT_EQ(withoutStamps, engineLines(kAmplifier, false));
+    for (const QString& line : withoutStamps) {
+        EXPECT_FALSE(line.startsWith("Sistema após a estampa de")) << line.toStdString();
+        EXPECT_NE(line, "Sistema resolvido:");
+    }
+    // Checked again, the next analysis prints them: the option is read as the engine runs.
+    form->Mostrarestampas1->trigger();
+    abrir({path});
+    const QStringList withStamps = lines().mid(kStartLines.size() + withoutStamps.size());
+    EXPECT_EQ(withStamps, engineLines(kAmplifier, true));
+    EXPECT_TRUE(withStamps.contains("Sistema após a estampa de R1"));
+    EXPECT_TRUE(withStamps.contains("Sistema resolvido:"));
+    // Every line of the short report is one of the long one's, in the same order.
+    qsizetype at = 0;
+    for (const QString& line : withoutStamps) {
+        at = withStamps.indexOf(line, at);
+        ASSERT_GE(at, 0) << line.toStdString();
+    }
+}
+
+TEST_F(WindowTest, EveryCodePageCharacterOfTheNetlistShowsDecoded) {
+    // A comment with the bytes 0x80..0x9F that are defined, and a Latin-1 letter.
+    const std::string bytes = "T\n* \x80\x82\x8A\x8C\x91\x92\x93\x94\x96\x97\x99\x9F \xE7\n";
+    abrir({netlist("caracteres.net", bytes)});
+    EXPECT_TRUE(lines().contains("Comentário: * €‚ŠŒ‘’“”–—™Ÿ ç"))
+        << lines().join('\n').toStdString();
+}
+
+// --- Errors --------------------------------------------------------------------------------------
+
+TEST_F(WindowTest, ZeroResistorShowsTheFaultAndTheWindowGoesOn) {
+    const std::string faulty = "Resistor nulo\nV1 1 0 1\nR1 1 0 0\n";
+    abrir({netlist("nulo.net", faulty)});
+    ASSERT_EQ(box->texts, QStringList{"Floating point division by zero."});
+    // What was logged before the fault was on screen when the box came up, and stays.
+    const QStringList before = kStartLines + engineLines(faulty);
+    EXPECT_EQ(box->logWhenShown.front(), before);
+    EXPECT_TRUE(before.contains("Sistema após a estampa de V1"));
+    EXPECT_EQ(lines(), before);
+    EXPECT_TRUE(form->isVisible());
+
+    const QString path = netlist("divisor.net", kDivider);
+    abrir({path});
+    EXPECT_EQ(lines(), before + engineLines(kDivider));
+    EXPECT_EQ(box->texts.size(), 1);
+}
+
+struct FatalCase {
+    const char* name;
+    std::string netlist;
+    const char* message;  // the last line logged, shown in the box
+};
+
+void PrintTo(const FatalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FatalNetlist : public WindowTest, public ::testing::WithParamInterface<FatalCase> {};
+
+// The box writes what it shows to standard error, where the parent process reads it.
+class ReportingBox : public ErrorBox {
+  public:
+    void show(QWidget* parent, const QString& text) override {
+        const auto* form = dynamic_cast<const TForm1*>(parent);
+        const QString last = form ? linesOf(*form->Memo1).last() : QString();
+        std::fprintf(stderr, "box [%s] over log ending [%s]\n", qPrintable(text), qPrintable(last));
+    }
+};
+
+TEST_P(FatalNetlist, ShowsTheMessageThenEndsWithStatusOne) {
+    const QString path = netlist("fatal.net", GetParam().netlist);
+    const std::string expected = std::string("box \\[") + GetParam().message +
+                                 "\\] over log ending \\[" + GetParam().message + "\\]";
+    EXPECT_EXIT(
+        {
+            auto scripted = std::make_unique<ScriptedDialog>();
+            scripted->answers.push_back(path);
+            TForm1 window(std::move(scripted), std::make_unique<ReportingBox>());
+            window.show();
+            // As a user does it: the command runs inside the event loop, which it must end.
+            QTimer::singleShot(0, &window, [&window] { window.Abrir1->trigger(); });
+            QTimer::singleShot(20000, [] { std::_Exit(99); });  // never hang the suite
+            std::exit(QApplication::exec());
+        },
+        ::testing::ExitedWithCode(1), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FatalNetlist,
+                         ::testing::Values(FatalCase{"unknownElement", "T\nR1 1 0 1\nX1 1 0 5\n",
+                                                     "Elemento desconhecido: X1 1 0 5"},
+                                           FatalCase{"invalidCircuit", "T\nV1 1 0 1\nV2 1 0 2\n",
+                                                     "Circuito inválido"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Dropped files -------------------------------------------------------------------------------
+
+// Drags `data` over `target` and drops it there, as the platform delivers it.
+bool dropOn(QWidget& target, const QMimeData& data) {
+    const QPoint point(10, 10);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&target, &drop);
+    return drop.isAccepted();
+}
+
+QMimeData* filesData(const QStringList& paths) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.push_back(QUrl::fromLocalFile(path));
+    data->setUrls(urls);
+    return data;
+}
+
+TEST_F(WindowTest, DroppedNetlistIsAnalysedAsAbrirWould) {
+    const QString big = netlist("amplificador.net", kAmplifier);
+    const QString small = netlist("divisor.net", kDivider);
+    const std::unique_ptr<QMimeData> first(filesData({big}));
+    const std::unique_ptr<QMimeData> second(filesData({netlist("leia-me.txt", "x"), small}));
+    ASSERT_TRUE(dropOn(*form->Memo1->viewport(), *first));
+    ASSERT_TRUE(dropOn(*form, *second));  // on the form itself, the first .net taken
+    EXPECT_EQ(lines(), kStartLines + engineLines(kAmplifier) + engineLines(kDivider));
+    EXPECT_TRUE(dialog->proposed.isEmpty());
+    // The dropped file is the last one chosen.
+    abrir({std::nullopt});
+    EXPECT_EQ(dialog->proposed, QStringList{small});
+}
+
+TEST_F(WindowTest, DroppedMissingNetlistAsksAsAbrirWould) {
+    const QString missing = QString::fromStdString((dir / "sumiu.net").string());
+    const std::unique_ptr<QMimeData> data(filesData({missing}));
+    dialog->answers.push_back(std::nullopt);
+    ASSERT_TRUE(dropOn(*form->Memo1->viewport(), *data));
+    EXPECT_EQ(lines(), kStartLines + QStringList{"Arquivo " + missing + " inexistente"});
+    EXPECT_EQ(dialog->proposed, QStringList{missing});
+}
+
+TEST_F(WindowTest, DropsWithoutANetlistAreNotAnalyses) {
+    const std::unique_ptr<QMimeData> text(filesData({netlist("notas.txt", "T\nR1 1 0 1\n")}));
+    EXPECT_FALSE(dropOn(*form, *text));
+    QMimeData plain;
+    plain.setText("R1 1 0 1");
+    dropOn(*form->Memo1->viewport(), plain);  // the log may take it as text: it is editable
+    EXPECT_FALSE(lines().contains("Lendo netlist:"));
+    EXPECT_TRUE(dialog->proposed.isEmpty());
+}
+
+}  // namespace
+}  // namespace zentrivox::window::test

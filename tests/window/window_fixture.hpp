@@ -1,0 +1,72 @@
+// Window test fixtures: a scripted open dialog, a recording error box, a form built with them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QStringList>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Zentrivox1.hpp"
+
+// Texts in test failures as text, not as bytes.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace zentrivox::window::test {
+
+// Answers the open command from a script: a name is typed and accepted, nullopt cancels. Each
+// run records the name the dialog proposed.
+class ScriptedDialog : public OpenDialog {
+  public:
+    bool execute() override;
+    QString fileName() const override { return fileName_; }
+    void setFileName(const QString& name) override { fileName_ = name; }
+
+    std::deque<std::optional<QString>> answers;
+    QStringList proposed;
+
+  private:
+    QString fileName_ = "teste.net";
+};
+
+// Keeps every text shown, and what the log held when it was shown.
+class RecordingBox : public ErrorBox {
+  public:
+    void show(QWidget* parent, const QString& text) override;
+
+    QStringList texts;
+    std::vector<QStringList> logWhenShown;
+};
+
+// The log's lines, split as the user sees them.
+QStringList linesOf(const QPlainTextEdit& memo);
+
+// What the engine logs for `netlist`, one entry per line as the window shows it.
+QStringList engineLines(const std::string& netlist, bool showStamps = true);
+
+class WindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes `bytes` to a file of the test's folder and returns its path.
+    QString netlist(const std::string& name, const std::string& bytes);
+    QStringList lines() const { return linesOf(*form->Memo1); }
+    // Abrir with the dialog answering `answers` in turn.
+    void abrir(std::initializer_list<std::optional<QString>> answers);
+
+    std::filesystem::path dir;
+    ScriptedDialog* dialog = nullptr;  // owned by the form
+    RecordingBox* box = nullptr;
+    std::unique_ptr<TForm1> form;
+};
+
+}  // namespace zentrivox::window::test

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs the terminal program under valgrind memcheck over the examples, its own options, the
+# hostile netlists and the terminal tests; fails on any memory error and on any definite or
+# indirect leak.  Uses the default preset's build.
+#   scripts/valgrind.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build/default
+cmake --build --preset default -j "$(nproc)" --target zentrivox-cli hostile_tests terminal_tests \
+    >/dev/null
+
+status=99  # valgrind's status when it found an error; the program's own are 0 to 3
+memcheck=(valgrind -q --error-exitcode=$status --leak-check=full
+          --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect)
+cli=$build/cli/zentrivox-cli
+failed=0
+runs=0
+
+# Runs one command line of the program; its output is not looked at, only valgrind's verdict.
+check() {
+    local code=0
+    "${memcheck[@]}" "$cli" "$@" >/dev/null 2>"$build/valgrind.err" </dev/null || code=$?
+    runs=$((runs + 1))
+    if [ "$code" -eq "$status" ] || grep -q '^==[0-9]*==' "$build/valgrind.err"; then
+        echo "valgrind: errors in zentrivox-cli $*" >&2
+        cat "$build/valgrind.err" >&2
+        failed=1
+    fi
+}
+
+for example in examples/*.net; do
+    check "$example"
+    check --no-stamps --encoding=windows-1252 "$example"
+done
+check examples/*.net                       # every example on one analysis state
+check --version
+check --help
+check --no-such-option
+check examples/no-such-file.net
+
+# The hostile netlists and the terminal tests, every run of the program under memcheck.
+ZENTRIVOX_CLI_WRAPPER="${memcheck[*]}" "$build/tests/hostile/hostile_tests" \
+    --gtest_brief=1 || failed=1
+"${memcheck[@]}" --trace-children=yes "$build/tests/terminal_tests" --gtest_brief=1 || failed=1
+
+if [ "$failed" -ne 0 ]; then
+    echo "valgrind: FAILED" >&2
+    exit 1
+fi
+echo "valgrind: $runs runs, the hostile netlists and the terminal tests clean"

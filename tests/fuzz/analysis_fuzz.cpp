@@ -1,0 +1,163 @@
+// Fuzz target: a whole analysis of arbitrary bytes, stamps on and off, with checks on its log.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis.hpp"
+#include "text_encoding.hpp"
+
+#if defined(__clang__)
+#define NOT_TRACED __attribute__((no_sanitize("coverage")))
+#else
+#define NOT_TRACED
+#endif
+
+namespace {
+
+using namespace zentrivox;
+
+// Reads every byte of every line (a hash per line) and keeps only the hashes and the last text,
+// so that even the largest printouts cost no memory to speak of.
+class HashingLog : public OutputLog {
+  public:
+    // Not traced for coverage: the printouts run to millions of bytes, and their hashing would
+    // otherwise take most of the time of the largest systems.
+    NOT_TRACED void appendLine(std::string_view text) override {
+        std::uint64_t hash = 14695981039346656037ull;
+        std::size_t at = 0;
+        for (; at + 8 <= text.size(); at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + at, 8);
+            hash = (hash ^ word) * 1099511628211ull;
+        }
+        for (; at < text.size(); ++at)
+            hash = (hash ^ static_cast<unsigned char>(text[at])) * 1099511628211ull;
+        hashes.push_back(hash);
+        last.assign(text);
+        // Netlist bytes reach the log as they are: the terminal's UTF-8 must give them back.
+        for (const char ch : text) {
+            if (static_cast<unsigned char>(ch) >= 0x80) {
+                checkRoundTrip(text);
+                break;
+            }
+        }
+        if (text == "Solu\xE7\xE3o:") reportStart = hashes.size();
+    }
+    void clear() {
+        hashes.clear();
+        last.clear();
+        reportStart = 0;
+    }
+
+    static void checkRoundTrip(std::string_view text);
+
+    std::vector<std::uint64_t> hashes;
+    std::string last;
+    std::size_t reportStart = 0;  // lines before the report's first line, plus one; 0 if none
+};
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "analysis_fuzz: %s\n", what);
+    std::abort();
+}
+
+void require(bool holds, const char* what) {
+    if (!holds) fail(what);
+}
+
+bool isFatalMessage(std::string_view line) {
+    return line.starts_with("Elemento desconhecido: ") ||
+           line.starts_with("Elemento incompleto: ") ||
+           line == "O programa s\xF3 aceita ate 100 n\xF3s" || line == "Circuito inv\xE1lido" ||
+           line ==
+               "As vari\xE1veis extra excederam o n\xFAmero de vari\xE1veis permitido "
+               "(100)";
+}
+
+void HashingLog::checkRoundTrip(std::string_view text) {
+    static std::string utf8;
+    utf8.clear();
+    appendUtf8FromWindows1252(utf8, text);
+    require(windows1252FromUtf8(utf8) == text, "a line does not survive its UTF-8 round trip");
+}
+
+// The state lives as long as the process, as in the programs: each input starts with the open
+// command's reset, so whatever an earlier input left behind must not change the log.
+AnalysisState& sharedState() {
+    static AnalysisState* const state = new AnalysisState();
+    return *state;
+}
+
+NetlistFile openBytes(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return NetlistFile(std::fopen("/dev/null", "rb"));
+    return NetlistFile(fmemopen(const_cast<std::uint8_t*>(data), size, "rb"));
+}
+
+AnalysisOutcome analyse(const std::uint8_t* data, std::size_t size, bool stamps, HashingLog& log) {
+    AnalysisState& state = sharedState();
+    log.clear();
+    resetForNewAnalysis(state);
+    NetlistFile file = openBytes(data, size);
+    require(file != nullptr, "cannot open the input as a file");
+    const AnalysisOutcome outcome =
+        runAnalysis(std::move(file), state, log, [stamps] { return stamps; });
+
+    require(!log.hashes.empty(), "empty log");
+    const bool faulted = outcome.status == AnalysisStatus::floatingPointFault;
+    require(faulted == (outcome.fault != FloatingPointFault::none), "fault without its status");
+    require(faulted == !outcome.faultText().empty(), "fault without its message");
+    switch (outcome.status) {
+        case AnalysisStatus::completed:
+            require(log.reportStart != 0, "completed without a report");
+            require(log.hashes.size() - log.reportStart ==
+                        static_cast<std::size_t>(state.variableCount),
+                    "report lines differ from the variables");
+            break;
+        case AnalysisStatus::elementLimit:
+            require(log.last == "O programa s\xF3 aceita at\xE9 500 elementos",
+                    "element limit without its message");
+            break;
+        case AnalysisStatus::singularSystem:
+            require(log.last == "Sistema singular", "singular system without its message");
+            break;
+        case AnalysisStatus::fatalNetlistError:
+            require(isFatalMessage(log.last), "fatal error without its message");
+            break;
+        case AnalysisStatus::floatingPointFault:
+            require(log.reportStart == 0, "report after a floating-point fault");
+            break;
+    }
+    return outcome;
+}
+
+// True when every element of `part` appears in `whole` in the same order.
+bool isSubsequence(const std::vector<std::uint64_t>& part,
+                   const std::vector<std::uint64_t>& whole) {
+    std::size_t at = 0;
+    for (const std::uint64_t hash : whole)
+        if (at < part.size() && part[at] == hash) ++at;
+    return at == part.size();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static HashingLog withStamps, withoutStamps, again;
+    const AnalysisOutcome on = analyse(data, size, true, withStamps);
+    const AnalysisOutcome off = analyse(data, size, false, withoutStamps);
+    // The option only adds printouts: the same ending, and every other line as it was.
+    require(on.status == off.status && on.fault == off.fault, "the option changed the outcome");
+    require(isSubsequence(withoutStamps.hashes, withStamps.hashes),
+            "the option changed a line that is not a printout");
+    // Nothing of one analysis feeds the next (without stamps: the printouts cost the most time).
+    const AnalysisOutcome offAgain = analyse(data, size, false, again);
+    require(off.status == offAgain.status && off.fault == offAgain.fault &&
+                withoutStamps.hashes == again.hashes,
+            "a second analysis of the same input logged differently");
+    return 0;
+}

@@ -6,20 +6,8 @@ cd "$(dirname "$0")/.."
 output=${1:-docs/window.png}
 netlist=examples/amplificador-inversor.net
 
-packages=(xvfb xauth imagemagick)
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-missing=()
-for p in "${packages[@]}"; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    echo "screenshot: installing ${missing[*]}"
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
-fi
+source scripts/packages.sh
+install_missing screenshot xvfb xauth imagemagick
 
 cmake --preset default >/dev/null
 cmake --build --preset default --target zentrivox -j "$(nproc)" >/dev/null

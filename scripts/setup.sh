@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-    g++ cmake pkg-config
+    g++ make cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
     qt6-base-dev fonts-liberation                # the window and its fixed-pitch font
     locales                                      # pt_BR.UTF-8 for the locale test
@@ -15,20 +15,8 @@ packages=(
     valgrind hyperfine                           # memory checks and timing
 )
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-missing=()
-for p in "${packages[@]}"; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-if ((${#missing[@]})); then
-    echo "setup: installing ${missing[*]}"
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null
-fi
+source scripts/packages.sh
+install_missing setup "${packages[@]}"
 
 if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then
     echo "setup: generating pt_BR.UTF-8"

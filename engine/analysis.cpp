@@ -19,7 +19,7 @@ void resetForNewAnalysis(AnalysisState& state) {
 }
 
 AnalysisOutcome runAnalysis(NetlistFile file, AnalysisState& state, OutputLog& log,
-                            const ShowStamps& showStamps) {
+                            const ShowStamps& showStamps, [[maybe_unused]] RecordRequest request) {
     auto outcome = [&](AnalysisStatus status) {
         const bool fault = status == AnalysisStatus::floatingPointFault;
         return AnalysisOutcome{status, fault ? state.arithmetic.first() : FloatingPointFault::none};

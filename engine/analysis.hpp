@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "analysis_record.hpp"
 #include "analysis_state.hpp"
 #include "analysis_status.hpp"
 #include "floating_point.hpp"
@@ -24,8 +25,10 @@ struct AnalysisOutcome {
 
 // Reads, contracts, assembles, solves and reports one netlist, logging every line. The file is
 // closed when reading ends. The engine never ends the process: a fatal netlist error comes back
-// as fatalNetlistError, its message already logged, and the front end ends the program.
+// as fatalNetlistError, its message already logged, and the front end ends the program. With a
+// record requested, it is cleared and filled as far as the analysis goes; without, nothing is
+// recorded and nothing is allocated.
 AnalysisOutcome runAnalysis(NetlistFile file, AnalysisState& state, OutputLog& log,
-                            const ShowStamps& showStamps);
+                            const ShowStamps& showStamps, RecordRequest request = {});
 
 }  // namespace zentrivox

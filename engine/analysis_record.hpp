@@ -1,0 +1,178 @@
+// The analysis record: what one analysis did, step by step, for the views that explain it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis_status.hpp"
+
+namespace zentrivox {
+
+// Every text of the record is in the engine's encoding (Windows-1252 bytes, as the log); views
+// convert it. Rows and columns are numbered as the log numbers them: 1..equationCount for the
+// system, equationCount + 1 for the right-hand side, 0 for ground's (outside the system).
+
+// One element as read.
+struct RecordedElement {
+    std::string name;                // kind letter upper case, as the log echoes it
+    char kind = 0;                   // 'R', 'I', 'V', 'G', 'E', 'F', 'H' or 'O'
+    std::vector<std::string> nodes;  // the node names as read: two, or four
+    std::optional<double> value;     // absent for an op-amp
+};
+
+enum class VariableKind { ground, node, current };
+
+// One variable of the numbering, after contraction.
+struct RecordedVariable {
+    int index = 0;
+    std::string name;  // as the log names it: "0", "2", "jV1", "jxH1"
+    VariableKind kind = VariableKind::node;
+    int row = 0;          // the system row it maps to; 0: ground's row, out of the system
+    int column = 0;       // the system column it maps to; 0: ground's column
+    std::string element;  // for a current: the element it belongs to; empty otherwise
+};
+
+enum class MapKind { row, column };
+
+// One merge of the contraction: `element` joined two variables' rows (or columns) into one.
+struct Contraction {
+    std::string element;
+    MapKind map = MapKind::row;
+    int first = 0, second = 0;  // the variables merged (indexes)
+    bool valid = true;          // false: they were one already ("Circuito inválido")
+};
+
+// A row or column of the compact system and what it holds. The label is built from the
+// netlist's own names so that a student recognises it: the names of the variables it holds,
+// joined by "+" for a row (their equations are added) and by "=" for a column (they share one
+// unknown); for example row "1+2", column "2=3", row "jV1".
+struct SystemLabel {
+    std::string text;
+    std::vector<int> variables;  // indexes of the variables mapped here
+};
+
+// The compact system: rows 1..size, columns 1..size + 1 (the last is the right-hand side).
+struct SystemMatrix {
+    int size = 0;
+    std::vector<double> cells;  // size * (size + 1), row by row
+
+    explicit SystemMatrix(int n = 0)
+        : size(n), cells(static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1)) {}
+    double& at(int row, int column) { return cells[index(row, column)]; }
+    double at(int row, int column) const { return cells[index(row, column)]; }
+
+  private:
+    std::size_t index(int row, int column) const {
+        return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(size + 1) +
+               static_cast<std::size_t>(column - 1);
+    }
+};
+
+// A cell of the system that one element's stamp wrote: its value before and after, and what the
+// element itself added to it (the sum of its terms there), so that a cell reads as a sum of
+// stamps. Cells of ground's row or column are not recorded: they are not in the system.
+struct CellChange {
+    int row = 0, column = 0;
+    double before = 0, after = 0, contribution = 0;
+};
+
+// One element's stamp, in netlist order (an op-amp's changes nothing).
+struct StampRecord {
+    int element = 0;  // index into AnalysisRecord::elements
+    std::vector<CellChange> changes;
+};
+
+// One step of the Gauss-Jordan elimination, on column `column`.
+struct EliminationStep {
+    int column = 0;
+    int pivotRow = 0;      // the row where the pivot was found, before the exchange
+    double pivot = 0;      // the entry chosen (the largest in absolute value)
+    bool exchanged = false;  // pivotRow != column: rows exchanged
+    bool singular = false;   // the pivot was below the threshold: the elimination ended here
+    std::vector<int> changedRows;
+    SystemMatrix after;  // the system after this step (after the exchange, for a singular step)
+};
+
+enum class SolutionState { computed, joinedToGround };
+
+// One variable of the report, in the report's order (1..variableCount).
+struct SolvedVariable {
+    int index = 0;
+    std::string name;
+    VariableKind kind = VariableKind::node;
+    int column = 0;
+    SolutionState state = SolutionState::computed;
+    double value = 0;  // when computed
+};
+
+// One cause found for a circuit that cannot be solved, or is solved only by rounding.
+struct Finding {
+    std::string cause;                  // fixed identifier: "floating-nodes", "voltage-loop", ...
+    std::vector<std::string> nodes;     // node names concerned
+    std::vector<std::string> elements;  // element names concerned
+    std::vector<int> rows, columns;     // system rows and columns concerned
+    std::string text;                   // one sentence in Portuguese
+};
+
+// The same analysis in exact rational arithmetic. Numbers are fractions in lowest terms written
+// "-10", "11/10000" (sign in front, no "/1").
+struct ExactRecord {
+    enum class Status {
+        completed,
+        singular,        // an exact zero column: exactly singular
+        notFinite,       // a value of the netlist is infinite or not a number: no fraction
+        divisionByZero,  // a resistance of zero
+        notReached,      // the analysis stopped before the system existed
+    };
+    Status status = Status::notReached;
+    std::string message;  // why it stopped, in Portuguese (Windows-1252); empty when completed
+
+    struct Cell {
+        int row = 0, column = 0;
+        std::string before, after, contribution;
+    };
+    struct Step {
+        int column = 0, pivotRow = 0;
+        std::string pivot;
+        bool exchanged = false, singular = false;
+        std::vector<int> changedRows;
+        std::vector<std::string> after;  // size * (size + 1), row by row, as SystemMatrix
+    };
+    std::vector<std::string> values;          // per element: its value as a fraction, "" for O
+    std::vector<std::vector<Cell>> stamps;    // per stamp, as AnalysisRecord::stamps
+    std::vector<Step> steps;                  // as AnalysisRecord::steps
+    std::vector<std::optional<std::string>> solution;  // parallel to AnalysisRecord::solution
+};
+
+// Everything one analysis did, filled phase by phase as far as the analysis went.
+struct AnalysisRecord {
+    std::string title;  // the title line as read, end-of-line removed
+    std::vector<RecordedElement> elements;
+    std::vector<RecordedVariable> variables;  // index 0 is ground
+    std::vector<Contraction> contractions;    // in the order the elements asked for them
+    int nodeCount = 0;
+    int equationCount = 0;
+    std::vector<SystemLabel> rows;     // rows[i] labels system row i + 1
+    std::vector<SystemLabel> columns;  // columns[i] labels column i + 1; the last: right-hand side
+    std::vector<StampRecord> stamps;
+    SystemMatrix assembled;  // the system after every stamp
+    std::vector<EliminationStep> steps;
+    std::vector<SolvedVariable> solution;  // filled when the analysis completed
+
+    AnalysisStatus status = AnalysisStatus::completed;
+    std::string message;  // the logged text that ended the analysis; empty when it completed
+    std::vector<Finding> diagnosis;
+    std::optional<ExactRecord> exact;  // when asked for
+};
+
+// What the caller asks of runAnalysis besides the log.
+struct RecordRequest {
+    AnalysisRecord* record = nullptr;  // null: nothing is recorded
+    bool exact = false;                // also the exact analysis (record.exact)
+};
+
+// The system after stamp `stamp` (0-based index into record.stamps), replayed from its changes.
+SystemMatrix systemAfterStamp(const AnalysisRecord& record, int stamp);
+
+}  // namespace zentrivox

@@ -4,7 +4,7 @@
 # bounded fuzzing run.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh default sanitize
+scripts/setup.sh --tests default sanitize
 ctest --preset default -j "$(nproc)"
 ctest --preset sanitize -j "$(nproc)"
 scripts/valgrind.sh

@@ -1,24 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need (only those missing), makes the
-# comma-decimal locale the tests use, then configures and builds the given presets.
-#   scripts/setup.sh [PRESET...]      (default: default)
+# Installs the Debian packages that building needs (only those missing), and with --tests also
+# what the tests need (fuzzer, simulators, memory checks, timing, the comma-decimal locale), then
+# configures and builds the given presets.
+#   scripts/setup.sh [--tests] [PRESET...]      (default: default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
+# Building and running the programs: a newcomer who only wants to analyse waits for nothing else.
+build_packages=(
     g++ make cmake pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev   # the default preset builds tests and benchmarks
     qt6-base-dev fonts-liberation                # the window and its fixed-pitch font
+)
+
+# Everything the tests add.
+test_packages=(
     locales                                      # pt_BR.UTF-8 for the locale test
     clang-14 libclang-rt-14-dev                  # the fuzzer
     ngspice                                      # the independent simulator of the cross-check
     valgrind hyperfine                           # memory checks and timing
 )
 
-source scripts/packages.sh
-install_missing setup "${packages[@]}"
+tests=false
+if [ "${1:-}" = --tests ]; then
+    tests=true
+    shift
+fi
 
-if ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then
+source scripts/packages.sh
+if $tests; then
+    install_missing setup "${build_packages[@]}" "${test_packages[@]}"
+else
+    install_missing setup "${build_packages[@]}"
+fi
+
+if $tests && ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then
     echo "setup: generating pt_BR.UTF-8"
     if [ -f /etc/locale.gen ] && grep -q 'pt_BR.UTF-8' /etc/locale.gen; then
         as_root sed -i 's/^# *\(pt_BR.UTF-8 UTF-8\)/\1/' /etc/locale.gen

@@ -4,7 +4,7 @@
 namespace zentrivox::cli {
 
 ExitStatus exitStatusOf(const NetlistOutcome& outcome) {
-    if (!outcome.opened) return ExitStatus::usage;
+    if (!outcome.opened) return ExitStatus::failure;
     switch (outcome.analysis.status) {
         case AnalysisStatus::completed:
             return ExitStatus::success;
@@ -25,7 +25,7 @@ ExitStatus worse(ExitStatus a, ExitStatus b) {
                 return 0;
             case ExitStatus::endedEarly:
                 return 1;
-            case ExitStatus::usage:
+            case ExitStatus::failure:
                 return 2;
             case ExitStatus::fatalNetlistError:
                 return 3;

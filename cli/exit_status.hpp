@@ -8,7 +8,8 @@ namespace zentrivox::cli {
 enum class ExitStatus {
     success = 0,  // every analysis completed
     fatalNetlistError = 1,
-    usage = 2,       // bad usage, or a netlist that could not be opened
+    // bad usage, a netlist that could not be opened or read, output that could not be written
+    failure = 2,
     endedEarly = 3,  // element limit, singular system or floating-point fault
 };
 

@@ -1,6 +1,12 @@
 // zentrivox-cli: the analyses of the desktop program, for scripts, grading and headless machines.
 #include "terminal.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "analysis.hpp"
@@ -36,10 +42,6 @@ TerminalLog::TerminalLog(std::FILE* out, Encoding encoding) : out_(out), encodin
     buffer_.reserve(kBufferSize + 64 * 1024);
 }
 
-TerminalLog::~TerminalLog() {
-    flush();
-}
-
 void TerminalLog::appendLine(std::string_view text) {
     if (text.ends_with('\n')) text.remove_suffix(1);
     if (encoding_ == Encoding::utf8) {
@@ -52,9 +54,9 @@ void TerminalLog::appendLine(std::string_view text) {
 }
 
 void TerminalLog::flush() {
-    if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), out_);
+    const bool written = std::fwrite(buffer_.data(), 1, buffer_.size(), out_) == buffer_.size();
     buffer_.clear();
-    std::fflush(out_);
+    if (!written || std::fflush(out_) != 0) throw OutputError{errno};
 }
 
 ExitStatus runTerminal(const Options& options, std::FILE* out, std::FILE* err) {
@@ -69,32 +71,63 @@ ExitStatus runTerminal(const Options& options, std::FILE* out, std::FILE* err) {
         status = worse(status, exitStatusOf(outcome));
         if (status == ExitStatus::fatalNetlistError) break;
     }
+    log.flush();
     return status;
 }
+
+namespace {
+
+ExitStatus runOptions(const Options& options, std::FILE* out, std::FILE* err) {
+    switch (options.action) {
+        case Options::Action::help: {
+            TerminalLog log(out, options.encoding);
+            logText(log, usageText());
+            log.flush();
+            return ExitStatus::success;
+        }
+        case Options::Action::version: {
+            TerminalLog log(out, options.encoding);
+            logLine(log, "Vers\xE3o %s", kVersion);
+            log.flush();
+            return ExitStatus::success;
+        }
+        case Options::Action::analyse:
+            return runTerminal(options, out, err);
+    }
+    return ExitStatus::failure;  // not reached: the switch names every action
+}
+
+}  // namespace
 
 ExitStatus runCommandLine(const std::vector<std::string_view>& arguments, std::FILE* out,
                           std::FILE* err) {
     const auto parsed = parseArguments(arguments);
     if (const auto* error = std::get_if<std::string>(&parsed)) {
         std::fprintf(err, "zentrivox-cli: %s\n%s", error->c_str(), usageText().c_str());
-        return ExitStatus::usage;
+        return ExitStatus::failure;
     }
-    const Options& options = std::get<Options>(parsed);
-    switch (options.action) {
-        case Options::Action::help: {
-            TerminalLog log(out, options.encoding);
-            logText(log, usageText());
-            return ExitStatus::success;
-        }
-        case Options::Action::version: {
-            TerminalLog log(out, options.encoding);
-            logLine(log, "Vers\xE3o %s", kVersion);
-            return ExitStatus::success;
-        }
-        case Options::Action::analyse:
-            return runTerminal(options, out, err);
+    try {
+        const ExitStatus status = runOptions(std::get<Options>(parsed), out, err);
+        // Closing is the last chance for a write to fail (a full disk, a file system over the
+        // network); the stream is gone either way.
+        if (std::fclose(out) != 0) throw OutputError{errno};
+        return status;
+    } catch (const OutputError& failure) {
+        std::fprintf(err, "zentrivox-cli: %s\n", std::strerror(failure.error));
+        return ExitStatus::failure;
     }
-    return ExitStatus::usage;  // not reached: the switch names every action
+}
+
+void openClosedStandardDescriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // open() takes the lowest free descriptor: this one, the lower ones being open now.
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (opened != fd) {
+            if (opened >= 0) close(opened);
+            std::_Exit(static_cast<int>(ExitStatus::failure));
+        }
+    }
 }
 
 }  // namespace zentrivox::cli

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -197,6 +199,50 @@ TEST_F(Terminal, HelpAndVersion) {
     EXPECT_EQ(run("--help --encoding=cp1252").out, windows1252FromUtf8(help.out));
 }
 
+// Output that cannot be written ends the program with status 2 and the system's reason, whether
+// the failure shows at a write or only at the final flush and close.
+TEST_F(Terminal, OutputThatCannotBeWritten) {
+    netlist("ok.net", "ok\nV1 1 0 1\nR1 1 0 1\n");
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ::close(pipeEnds[0]);                                 // nobody will ever read
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);  // inherited by the program
+    const std::string brokenPipe = ">&" + std::to_string(pipeEnds[1]);
+    struct Case {
+        std::string arguments, output, err;
+    } const cases[] = {
+        {"ok.net", ">/dev/full", "zentrivox-cli: No space left on device\n"},
+        {"ok.net ok.net", ">/dev/full", "zentrivox-cli: No space left on device\n"},
+        {"--help", ">/dev/full", "zentrivox-cli: No space left on device\n"},
+        {"--version", ">/dev/full", "zentrivox-cli: No space left on device\n"},
+        {"ok.net", ">&-", "zentrivox-cli: Bad file descriptor\n"},
+        {"--help", ">&-", "zentrivox-cli: Bad file descriptor\n"},
+        {"ok.net", brokenPipe, "zentrivox-cli: Broken pipe\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments + " " + c.output);
+        const Result r = run(c.arguments, "", c.output);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+    }
+    std::signal(SIGPIPE, previous);
+    ::close(pipeEnds[1]);
+}
+
+// With standard output closed, a netlist opened later must not take its descriptor: the log
+// would be written into the netlist while it is read (its comments make megabytes of log).
+TEST_F(Terminal, ClosedOutputNeverLandsOnAnInput) {
+    std::string bytes = "v\n";
+    for (int k = 0; k < 40000; ++k)
+        bytes += "* " + std::string(70, 'c') + "\n";
+    bytes += "V1 1 0 1\nR1 1 0 1\n";
+    netlist("v.net", bytes);
+    const Result r = run("-", "", "<>v.net >&-");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "zentrivox-cli: Bad file descriptor\n");
+    EXPECT_EQ(slurp(dir_ / "v.net"), bytes);
+}
+
 TEST(TerminalArguments, OptionsAndFiles) {
     using cli::Options;
     const auto parsed = cli::parseArguments({"--no-stamps", "a.net", "-", "--", "--help"});
@@ -219,7 +265,9 @@ TEST(TerminalArguments, RefusedArgumentsEchoedEscaped) {
     } const cases[] = {
         {"--bogus", "opção desconhecida: --bogus"},
         {"-\x1b]0;pwned\x07", "opção desconhecida: -\\x1b]0;pwned\\x07"},
-        {"--sa\xC3\xAD" "da", "opção desconhecida: --sa\\xc3\\xadda"},
+        {"--sa\xC3\xAD"
+         "da",
+         "opção desconhecida: --sa\\xc3\\xadda"},
         {"-a\\b\n", "opção desconhecida: -a\\\\b\\x0a"},
         {"--encoding=\x7f\xff", "codificação desconhecida: \\x7f\\xff"},
         {"--encoding=", "codificação desconhecida: "},

@@ -131,6 +131,9 @@ AnalysisOutcome analyse(const std::uint8_t* data, std::size_t size, bool stamps,
         case AnalysisStatus::floatingPointFault:
             require(log.reportStart == 0, "report after a floating-point fault");
             break;
+        case AnalysisStatus::readError:
+            require(false, "a read error from bytes in memory");
+            break;
     }
     return outcome;
 }

@@ -133,9 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Reader, LinesThatLackAFieldEndTheProgram) {
     // A missing field would otherwise be taken from the previous line: V2 would be a second
     // source across nodes 1 and 0.
-    const char* const lines[] = {"R2 1 0",   "R2 1 0 k1",  "R2 1",         "R2\n",
-                                 "G2 1 0 1", "E2 1 0 1 0", "F2 1 0 1 0 x", "H2 1 0 1",
-                                 "O2 1 0 2", "I2 1",       "V2 1 0 -"};
+    const char* const lines[] = {"R2 1 0", "R2 1 0 k1", "R2 1", "R2\n", "G2 1 0 1", "E2 1 0 1 0",
+                                 "F2 1 0 1 0 x", "H2 1 0 1", "O2 1 0 2", "I2 1", "V2 1 0 -",
+                                 // Numbers begun and never completed are no value.
+                                 "R2 1 0 0x", "V2 1 0 infinit", "I2 0 1 0xg", "G2 1 0 1 0 nax"};
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         std::string text = line;

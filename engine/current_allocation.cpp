@@ -21,28 +21,28 @@ void logInternalNetlist(const AnalysisState& state, OutputLog& log) {
     for (int i = 1; i <= state.elementCount; ++i) {
         const Element& e = state.netlist[i];
         const char* name = e.name.data();
-        switch (e.name[0]) {
-            case 'R':
-            case 'I':
+        switch (e.kind) {
+            case ElementKind::resistor:
+            case ElementKind::currentSource:
                 logLine(log, "%s %d %d %g", name, e.a, e.b, e.value);
                 break;
-            case 'V':
+            case ElementKind::voltageSource:
                 logLine(log, "%s %d %d %g", name, e.a, e.b, e.value);
                 logLine(log, "Corrente jx: %d", e.x);
                 break;
-            case 'G':
+            case ElementKind::voltageControlledCurrent:
                 logLine(log, "%s %d %d %d %d %g", name, e.a, e.b, e.c, e.d, e.value);
                 break;
-            case 'E':
-            case 'F':
+            case ElementKind::voltageControlledVoltage:
+            case ElementKind::currentControlledCurrent:
                 logLine(log, "%s %d %d %d %d %g", name, e.a, e.b, e.c, e.d, e.value);
                 logLine(log, "Corrente jx: %d", e.x);
                 break;
-            case 'H':
+            case ElementKind::currentControlledVoltage:
                 logLine(log, "%s %d %d %d %d %g", name, e.a, e.b, e.c, e.d, e.value);
                 logLine(log, "Correntes jx e jy: %d, %d", e.x, e.y);
                 break;
-            case 'O':  // an op-amp has no current variable
+            case ElementKind::opAmp:  // an op-amp has no current variable
                 logLine(log, "%s %d %d %d %d", name, e.a, e.b, e.c, e.d);
                 break;
         }
@@ -93,19 +93,23 @@ AnalysisStatus allocateCurrents(AnalysisState& state, OutputLog& log) {
     for (int i = 1; i <= state.elementCount; ++i) {
         Element& e = state.netlist[i];
         bool valid = true;
-        switch (e.name[0]) {
-            case 'V':
-            case 'E':
-            case 'F':
-                ++state.variableCount;
+        // The currents first, all of them, then the limit: as many as the table says.
+        state.variableCount += infoOf(e.kind).currents;
+        switch (e.kind) {
+            case ElementKind::voltageSource:  // row x: the source's equation at a and b
+            case ElementKind::voltageControlledVoltage:
                 if (!checkVariableLimit(state, log)) return AnalysisStatus::fatalNetlistError;
                 nameCurrent(state, state.variableCount, "j", e);
                 e.x = state.variableCount;
-                valid = e.name[0] == 'F' ? contractAmplifier(state, log, e.x, 0, e.c, e.d)
-                                         : contractAmplifier(state, log, e.a, e.b, 0, e.x);
+                valid = contractAmplifier(state, log, e.a, e.b, 0, e.x);
                 break;
-            case 'H':
-                state.variableCount += 2;
+            case ElementKind::currentControlledCurrent:  // column x: the controlling short
+                if (!checkVariableLimit(state, log)) return AnalysisStatus::fatalNetlistError;
+                nameCurrent(state, state.variableCount, "j", e);
+                e.x = state.variableCount;
+                valid = contractAmplifier(state, log, e.x, 0, e.c, e.d);
+                break;
+            case ElementKind::currentControlledVoltage:
                 if (!checkVariableLimit(state, log)) return AnalysisStatus::fatalNetlistError;
                 nameCurrent(state, state.variableCount - 1, "jx", e);
                 nameCurrent(state, state.variableCount, "jy", e);
@@ -114,11 +118,13 @@ AnalysisStatus allocateCurrents(AnalysisState& state, OutputLog& log) {
                 valid = contractAmplifier(state, log, e.a, e.b, 0, e.y) &&
                         contractAmplifier(state, log, e.x, 0, e.c, e.d);
                 break;
-            case 'O':
+            case ElementKind::opAmp:
                 valid = contractAmplifier(state, log, e.a, e.b, e.c, e.d);
                 --state.equationCount;
                 break;
-            default:  // R, G and I need no current
+            case ElementKind::resistor:  // no current, no contraction
+            case ElementKind::currentSource:
+            case ElementKind::voltageControlledCurrent:
                 break;
         }
         if (!valid) return AnalysisStatus::fatalNetlistError;

@@ -62,41 +62,25 @@ char toUpper(char ch) {
     return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
 }
 
-// How many node fields each kind has, and whether a value follows them.
-struct Fields {
-    int nodes;
-    bool value;
-};
-
-std::optional<Fields> fieldsOf(char kind) {
-    switch (kind) {
-        case 'R':
-        case 'I':
-        case 'V':
-            return Fields{2, true};
-        case 'G':
-        case 'E':
-        case 'F':
-        case 'H':
-            return Fields{4, true};
-        case 'O':
-            return Fields{4, false};
-        default:
-            return std::nullopt;
-    }
-}
-
-void echoElement(OutputLog& log, const Element& element, const std::array<Name, 4>& nodes,
-                 Fields fields) {
+void echoElement(OutputLog& log, const Element& element, const std::array<Name, 4>& nodes) {
     const char* name = element.name.data();
-    if (fields.nodes == 2) {
-        logLine(log, "%s %s %s %g", name, nodes[0].data(), nodes[1].data(), element.value);
-    } else if (fields.value) {
-        logLine(log, "%s %s %s %s %s %g", name, nodes[0].data(), nodes[1].data(), nodes[2].data(),
-                nodes[3].data(), element.value);
-    } else {
-        logLine(log, "%s %s %s %s %s", name, nodes[0].data(), nodes[1].data(), nodes[2].data(),
-                nodes[3].data());
+    switch (element.kind) {
+        case ElementKind::resistor:
+        case ElementKind::currentSource:
+        case ElementKind::voltageSource:
+            logLine(log, "%s %s %s %g", name, nodes[0].data(), nodes[1].data(), element.value);
+            break;
+        case ElementKind::voltageControlledCurrent:
+        case ElementKind::voltageControlledVoltage:
+        case ElementKind::currentControlledCurrent:
+        case ElementKind::currentControlledVoltage:
+            logLine(log, "%s %s %s %s %s %g", name, nodes[0].data(), nodes[1].data(),
+                    nodes[2].data(), nodes[3].data(), element.value);
+            break;
+        case ElementKind::opAmp:
+            logLine(log, "%s %s %s %s %s", name, nodes[0].data(), nodes[1].data(), nodes[2].data(),
+                    nodes[3].data());
+            break;
     }
 }
 
@@ -156,23 +140,24 @@ AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log
             --state.elementCount;
             continue;
         }
-        const auto fields = fieldsOf(kind);
-        if (!fields) {
+        const ElementKindInfo* const info = findElementKind(kind);
+        if (info == nullptr) {
             logLine(log, "Elemento desconhecido: %s", line);
             return AnalysisStatus::fatalNetlistError;
         }
+        element.kind = info->kind;
         bool complete = true;
-        for (int n = 0; n < fields->nodes && complete; ++n)
+        for (int n = 0; n < info->nodes && complete; ++n)
             complete = scanName(rest, nodes[n]);
-        if (complete && fields->value) complete = scanValue(rest, element.value);
+        if (complete && info->hasValue) complete = scanValue(rest, element.value);
         if (!complete) {
             logLine(log, "Elemento incompleto: %s", line);
             return AnalysisStatus::fatalNetlistError;
         }
-        echoElement(log, element, nodes, *fields);
+        echoElement(log, element, nodes);
 
         int* const indexes[] = {&element.a, &element.b, &element.c, &element.d};
-        for (int n = 0; n < fields->nodes; ++n) {
+        for (int n = 0; n < info->nodes; ++n) {
             const auto index = findOrAddNode(state, log, nodes[n].data());
             if (!index) return AnalysisStatus::fatalNetlistError;
             *indexes[n] = *index;

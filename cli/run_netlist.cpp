@@ -17,7 +17,7 @@ NetlistOutcome runNetlist(std::string_view path, AnalysisState& state, OutputLog
     NetlistFile file = name == "-" ? openStandardInput() : openNetlist(name.c_str());
     if (!file) {
         const int error = errno;
-        logLine(log, "Arquivo %s inexistente", windows1252FromUtf8(name));
+        logLine(log, "Arquivo %s inexistente"_cp, windows1252FromUtf8(name));
         return {false, error, {}, {}};
     }
     NetlistOutcome outcome{

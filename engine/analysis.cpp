@@ -45,7 +45,7 @@ AnalysisOutcome runAnalysis(NetlistFile file, AnalysisState& state, OutputLog& l
     // 5. Solving.
     if ((status = solveSystem(state, log)) != AnalysisStatus::completed) return outcome(status);
     if (showStamps()) {
-        logLine(log, "Sistema resolvido:");
+        logLine(log, "Sistema resolvido:"_cp);
         printSystem(state, log);
     }
     // 6. Report.

@@ -17,7 +17,7 @@ void nameCurrent(AnalysisState& state, int index, const char* prefix, const Elem
 }
 
 void logInternalNetlist(const AnalysisState& state, OutputLog& log) {
-    logLine(log, "Netlist interno final");
+    logLine(log, "Netlist interno final"_cp);
     for (int i = 1; i <= state.elementCount; ++i) {
         const Element& e = state.netlist[i];
         const char* name = e.name.data();
@@ -28,7 +28,7 @@ void logInternalNetlist(const AnalysisState& state, OutputLog& log) {
                 break;
             case ElementKind::voltageSource:
                 logLine(log, "%s %d %d %g", name, e.a, e.b, e.value);
-                logLine(log, "Corrente jx: %d", e.x);
+                logLine(log, "Corrente jx: %d"_cp, e.x);
                 break;
             case ElementKind::voltageControlledCurrent:
                 logLine(log, "%s %d %d %d %d %g", name, e.a, e.b, e.c, e.d, e.value);
@@ -36,11 +36,11 @@ void logInternalNetlist(const AnalysisState& state, OutputLog& log) {
             case ElementKind::voltageControlledVoltage:
             case ElementKind::currentControlledCurrent:
                 logLine(log, "%s %d %d %d %d %g", name, e.a, e.b, e.c, e.d, e.value);
-                logLine(log, "Corrente jx: %d", e.x);
+                logLine(log, "Corrente jx: %d"_cp, e.x);
                 break;
             case ElementKind::currentControlledVoltage:
                 logLine(log, "%s %d %d %d %d %g", name, e.a, e.b, e.c, e.d, e.value);
-                logLine(log, "Correntes jx e jy: %d, %d", e.x, e.y);
+                logLine(log, "Correntes jx e jy: %d, %d"_cp, e.x, e.y);
                 break;
             case ElementKind::opAmp:  // an op-amp has no current variable
                 logLine(log, "%s %d %d %d %d", name, e.a, e.b, e.c, e.d);
@@ -57,7 +57,7 @@ bool mergeIndices(VariableMap& map, int i, int j, OutputLog& log) {
     const int hi = std::max(map[i], map[j]);
     // 2. Already one row (or column): the circuit has no solution of this form.
     if (lo == hi) {
-        logLine(log, "Circuito inv\xE1lido");
+        logLine(log, "Circuito inválido"_cp);
         return false;
     }
     // 3. hi joins lo; everything above hi moves down by one.
@@ -69,23 +69,20 @@ bool mergeIndices(VariableMap& map, int i, int j, OutputLog& log) {
 }
 
 bool contractAmplifier(AnalysisState& state, OutputLog& log, int a, int b, int c, int d) {
-    logLine(log,
-            "Sa\xED"
-            "da: %d %d; entrada %d %d",
-            a, b, c, d);
+    logLine(log, "Saída: %d %d; entrada %d %d"_cp, a, b, c, d);
     return mergeIndices(state.rowMap, a, b, log) && mergeIndices(state.columnMap, c, d, log);
 }
 
 bool checkVariableLimit(const AnalysisState& state, OutputLog& log) {
     if (state.variableCount <= kMaxVariables) return true;
-    logLine(log, "As vari\xE1veis extra excederam o n\xFAmero de vari\xE1veis permitido (%d)",
+    logLine(log, "As variáveis extra excederam o número de variáveis permitido (%d)"_cp,
             kMaxVariables);
     return false;
 }
 
 AnalysisStatus allocateCurrents(AnalysisState& state, OutputLog& log) {
     // 1-2. Before any contraction the system has one equation per node.
-    logLine(log, "Amplificadores operacionais:");
+    logLine(log, "Amplificadores operacionais:"_cp);
     state.nodeCount = state.variableCount;
     state.equationCount = state.nodeCount;
 
@@ -131,15 +128,13 @@ AnalysisStatus allocateCurrents(AnalysisState& state, OutputLog& log) {
     }
 
     // 4. The numbering: every variable with its column.
-    logLine(log, "Vari\xE1veis internas: ");
+    logLine(log, "Variáveis internas: "_cp);
     for (int k = 0; k <= state.variableCount; ++k)
         logLine(log, "%d -> %s (%d)", k, state.variableNames[k].data(), state.columnMap[k]);
 
     // 5-6. The netlist as the stamps will see it, and the size of the system.
     logInternalNetlist(state, log);
-    logLine(log,
-            "O circuito tem %d n\xF3s, %d vari\xE1veis, %d equa\xE7\xF5"
-            "es e %d elementos",
+    logLine(log, "O circuito tem %d nós, %d variáveis, %d equações e %d elementos"_cp,
             state.nodeCount, state.variableCount, state.equationCount, state.elementCount);
     return AnalysisStatus::completed;
 }

@@ -92,7 +92,7 @@ std::optional<int> findOrAddNode(AnalysisState& state, OutputLog& log, const cha
         if (sameName(state.variableNames[k].data(), name)) return k;
     // 2. The node limit.
     if (state.variableCount == kMaxVariables) {
-        logLine(log, "O programa s\xF3 aceita ate %d n\xF3s", kMaxVariables);
+        logLine(log, "O programa só aceita ate %d nós"_cp, kMaxVariables);
         return std::nullopt;
     }
     // 3. A new node.
@@ -104,7 +104,7 @@ std::optional<int> findOrAddNode(AnalysisState& state, OutputLog& log, const cha
 AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log) {
     auto& [line, nodes] = buffers();
     // 1-2. The title is never parsed; an empty file has an empty title.
-    logLine(log, "Lendo netlist:");
+    logLine(log, "Lendo netlist:"_cp);
     switch (readLinePiece(file, line)) {
         case PieceRead::piece:
             break;
@@ -114,13 +114,13 @@ AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log
         case PieceRead::readError:
             return AnalysisStatus::readError;
     }
-    logLine(log, "Titulo: %s", line);
+    logLine(log, "Titulo: %s"_cp, line);
     // 3. One element or comment per piece. A read error ends the reading at once, leaving errno
     // as the failed read set it for the caller.
     for (PieceRead read; (read = readLinePiece(file, line)) != PieceRead::endOfFile;) {
         if (read == PieceRead::readError) return AnalysisStatus::readError;
         if (++state.elementCount > kMaxElements) {
-            logLine(log, "O programa s\xF3 aceita at\xE9 %d elementos", kMaxElements);
+            logLine(log, "O programa só aceita até %d elementos"_cp, kMaxElements);
             return AnalysisStatus::elementLimit;
         }
         line[0] = toUpper(line[0]);
@@ -136,13 +136,13 @@ AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log
 
         const char kind = line[0];
         if (kind == '*') {
-            logLine(log, "Coment\xE1rio: %s", line);
+            logLine(log, "Comentário: %s"_cp, line);
             --state.elementCount;
             continue;
         }
         const ElementKindInfo* const info = findElementKind(kind);
         if (info == nullptr) {
-            logLine(log, "Elemento desconhecido: %s", line);
+            logLine(log, "Elemento desconhecido: %s"_cp, line);
             return AnalysisStatus::fatalNetlistError;
         }
         element.kind = info->kind;
@@ -151,7 +151,7 @@ AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log
             complete = scanName(rest, nodes[n]);
         if (complete && info->hasValue) complete = scanValue(rest, element.value);
         if (!complete) {
-            logLine(log, "Elemento incompleto: %s", line);
+            logLine(log, "Elemento incompleto: %s"_cp, line);
             return AnalysisStatus::fatalNetlistError;
         }
         echoElement(log, element, nodes);

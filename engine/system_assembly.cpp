@@ -86,7 +86,7 @@ AnalysisStatus assembleSystem(AnalysisState& state, const ShowStamps& showStamps
         stampElement(state, element);
         if (state.arithmetic.faulted()) return AnalysisStatus::floatingPointFault;
         if (showStamps()) {
-            logLine(log, "Sistema ap\xF3s a estampa de %s", element.name.data());
+            logLine(log, "Sistema após a estampa de %s"_cp, element.name.data());
             printSystem(state, log);
         }
     }

@@ -7,6 +7,7 @@
 #include "linear_solver.hpp"
 #include "netlist_reader.hpp"
 #include "solution_report.hpp"
+#include "system_assembly.hpp"
 
 namespace zentrivox {
 

@@ -35,18 +35,6 @@ bool scanValue(const char*& text, double& value) {
     return true;
 }
 
-// The reader's buffers, kept for the life of the program and cleared before each line so that
-// no field of an earlier line or file is ever used.
-struct ReaderBuffers {
-    LinePiece line{};
-    std::array<Name, 4> nodes{};
-};
-
-ReaderBuffers& buffers() {
-    static ReaderBuffers instance;
-    return instance;
-}
-
 // strcmp's equality, inline: the node search compares every name with every known one, and the
 // names are a few characters long, so the call would cost more than the comparison.
 bool sameName(const char* a, const char* b) {
@@ -102,7 +90,9 @@ std::optional<int> findOrAddNode(AnalysisState& state, OutputLog& log, const cha
 }
 
 AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log) {
-    auto& [line, nodes] = buffers();
+    // The node fields are cleared before each line, so that none of an earlier line is used.
+    LinePiece line{};
+    std::array<Name, 4> nodes{};
     // 1-2. The title is never parsed; an empty file has an empty title.
     logLine(log, "Lendo netlist:"_cp);
     switch (readLinePiece(file, line)) {

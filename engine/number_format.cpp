@@ -13,13 +13,11 @@
 namespace zentrivox {
 namespace {
 
-// Writes "+INF" and friends right-aligned to `width`; false for a finite value.
-bool appendNonFinite(std::string& out, double value, int width) {
+// Writes "+INF" and friends; false for a finite value.
+bool appendNonFinite(std::string& out, double value) {
     if (std::isfinite(value)) return false;
-    const char* text = std::isnan(value) ? (std::signbit(value) ? "-NAN" : "+NAN")
-                                         : (std::signbit(value) ? "-INF" : "+INF");
-    if (width > 4) out.append(static_cast<std::size_t>(width - 4), ' ');
-    out.append(text);
+    out.append(std::isnan(value) ? (std::signbit(value) ? "-NAN" : "+NAN")
+                                 : (std::signbit(value) ? "-INF" : "+INF"));
     return true;
 }
 
@@ -37,7 +35,7 @@ locale_t cLocale() {
 }  // namespace
 
 void appendGeneral(std::string& out, double value) {
-    if (appendNonFinite(out, value, 0)) return;
+    if (appendNonFinite(out, value)) return;
     char buffer[32];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);

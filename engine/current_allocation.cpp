@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "record_filling.hpp"
+
 namespace zentrivox {
 namespace {
 
@@ -70,7 +72,12 @@ bool mergeIndices(VariableMap& map, int i, int j, OutputLog& log) {
 
 bool contractAmplifier(AnalysisState& state, OutputLog& log, int a, int b, int c, int d) {
     logLine(log, "Saída: %d %d; entrada %d %d"_cp, a, b, c, d);
-    return mergeIndices(state.rowMap, a, b, log) && mergeIndices(state.columnMap, c, d, log);
+    const bool rows = mergeIndices(state.rowMap, a, b, log);
+    if (state.record) recordContraction(*state.record, MapKind::row, a, b, rows);
+    if (!rows) return false;
+    const bool columns = mergeIndices(state.columnMap, c, d, log);
+    if (state.record) recordContraction(*state.record, MapKind::column, c, d, columns);
+    return columns;
 }
 
 bool checkVariableLimit(const AnalysisState& state, OutputLog& log) {
@@ -124,6 +131,7 @@ AnalysisStatus allocateCurrents(AnalysisState& state, OutputLog& log) {
             case ElementKind::voltageControlledCurrent:
                 break;
         }
+        if (state.record) recordContractingElement(*state.record, e);
         if (!valid) return AnalysisStatus::fatalNetlistError;
     }
 

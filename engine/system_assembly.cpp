@@ -6,18 +6,23 @@
 #include <string_view>
 
 #include "number_format.hpp"
+#include "record_filling.hpp"
 
 namespace zentrivox {
 namespace {
 
 void addEntry(AnalysisState& state, int row, int column, double value) {
     double& entry = state.systemMatrix[row][column];
+    const double before = entry;
     entry = state.arithmetic.add(entry, value);
+    if (state.record) recordEntry(*state.record, row, column, before, entry, value);
 }
 
 void subtractEntry(AnalysisState& state, int row, int column, double value) {
     double& entry = state.systemMatrix[row][column];
+    const double before = entry;
     entry = state.arithmetic.subtract(entry, value);
+    if (state.record) recordEntry(*state.record, row, column, before, entry, -value);
 }
 
 void stampElement(AnalysisState& state, const Element& e) {
@@ -83,6 +88,7 @@ AnalysisStatus assembleSystem(AnalysisState& state, const ShowStamps& showStamps
     // 2-3. Stamp in netlist order, the system shown after each element when asked.
     for (int i = 1; i <= state.elementCount; ++i) {
         const Element& element = state.netlist[i];
+        if (state.record) recordStampStart(*state.record, i);
         stampElement(state, element);
         if (state.arithmetic.faulted()) return AnalysisStatus::floatingPointFault;
         if (showStamps()) {

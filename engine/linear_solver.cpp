@@ -7,7 +7,6 @@
 #include <limits>
 #include <utility>
 
-#include "analysis_record.hpp"
 #include "record_filling.hpp"
 
 namespace zentrivox {
@@ -82,6 +81,7 @@ AnalysisStatus solveSystem(AnalysisState& state, OutputLog& log) {
     const int n = state.equationCount;
     const int rightHandSide = n + 1;
     arithmetic.clear();
+    AnalysisRecord* const record = state.record;
     // A bound on every entry's magnitude: while it stays finite and below kUncheckedLimit the
     // checked arithmetic could record nothing, so the elimination may skip the checks. Rounding
     // is monotonic, so bounds computed in doubles bound the computed results.
@@ -102,7 +102,7 @@ AnalysisStatus solveSystem(AnalysisState& state, OutputLog& log) {
                 std::swap(m[i][j], m[a][j]);
         // 3. No usable pivot (NaN included).
         if (!(std::fabs(t) >= kSingularityThreshold)) {
-            if (state.record) recordStep(*state.record, state, i, a, t, nullptr);
+            if (record) recordSingularStep(*record, state, i, a, t);
             logLine(log, "Sistema singular"_cp);
             return AnalysisStatus::singularSystem;
         }
@@ -114,8 +114,7 @@ AnalysisStatus solveSystem(AnalysisState& state, OutputLog& log) {
         double columnLargest = 0;
         for (int l = 1; l <= n; ++l)
             if (l != i) columnLargest = std::max(columnLargest, std::fabs(m[l][i]));
-        SystemMatrix before;  // empty, without allocating, unless a record is kept
-        if (state.record) before = systemOf(state);
+        if (record) recordStepStart(*record, state, i, a, t);
         const double pLargest = rowLargest / std::fabs(t);
         const double next = bound + columnLargest * pLargest;
         if (next < kUncheckedLimit) {  // false for a NaN or an infinity too
@@ -125,7 +124,7 @@ AnalysisStatus solveSystem(AnalysisState& state, OutputLog& log) {
             eliminateChecked(m, n, i, t, arithmetic);
             bound = kInfinity;  // the rest of the elimination stays checked
         }
-        if (state.record) recordStep(*state.record, state, i, a, t, &before);
+        if (record) recordStepEnd(*record, state);
         if (arithmetic.faulted()) return AnalysisStatus::floatingPointFault;
     }
     return AnalysisStatus::completed;

@@ -178,6 +178,12 @@ TEST_F(Terminal, ExitStatuses) {
         EXPECT_EQ(body.substr(body.rfind('\n') + 1), c.lastLine);
         EXPECT_EQ(r.err, c.err);
     }
+    // Standard error takes the chosen encoding too, the names of the command line as given.
+    const Result raw = run("--encoding=windows-1252 nan.net ação.net");
+    EXPECT_EQ(raw.status, 2);
+    EXPECT_EQ(raw.err,
+              "zentrivox-cli: nan.net: valor n\xE3o finito em 1, 2\n"
+              "zentrivox-cli: ação.net: No such file or directory\n");
 }
 
 // Help and version honour the encoding; usage errors show the help on standard error.

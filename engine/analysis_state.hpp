@@ -4,9 +4,12 @@
 #include <array>
 #include <cstddef>
 
+#include "element_kind.hpp"
 #include "floating_point.hpp"
 
 namespace zentrivox {
+
+struct AnalysisRecord;
 
 inline constexpr int kMaxElements = 500;
 inline constexpr int kMaxVariables = 100;          // nodes and current variables together
@@ -19,6 +22,7 @@ using VariableName = std::array<char, kMaxVariableNameLength + 1>;
 
 // One netlist element. Indexes name variables: 0 is ground.
 struct Element {
+    ElementKind kind = ElementKind::resistor;
     Name name{};       // first character is the kind letter, upper case
     double value = 0;  // unused by op-amps
     int a = 0, b = 0;  // first and second node
@@ -44,6 +48,8 @@ struct AnalysisState {
     std::array<std::array<double, kMaxVariables + 2>, kMaxVariables + 1> systemMatrix{};
     // The first floating-point fault of the current analysis's arithmetic.
     FloatingPointGuard arithmetic;
+    // The record the phases fill, while an analysis that asked for one runs; null otherwise.
+    AnalysisRecord* record = nullptr;
 };
 
 // What the open command does before choosing a file: identity maps, no elements, no variables.

@@ -11,6 +11,7 @@ namespace zentrivox::window::test {
 
 bool ScriptedDialog::execute() {
     proposed.push_back(fileName_);
+    if (onExecute) onExecute();
     if (answers.empty()) {
         ADD_FAILURE() << "the dialog ran more often than scripted";
         return false;

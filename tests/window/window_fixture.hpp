@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -32,6 +33,7 @@ class ScriptedDialog : public OpenDialog {
 
     std::deque<std::optional<QString>> answers;
     QStringList proposed;
+    std::function<void()> onExecute;  // runs as the dialog comes up, before it answers
 
   private:
     QString fileName_ = "teste.net";

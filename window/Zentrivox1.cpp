@@ -1,8 +1,10 @@
 // The main form: components, menus, the open command and how analyses reach the log.
 #include "Zentrivox1.hpp"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -111,7 +113,12 @@ QtOpenDialog::~QtOpenDialog() = default;
 
 bool QtOpenDialog::execute() {
     dialog_->selectFile(fileName_);
-    if (dialog_->exec() != QDialog::Accepted) return false;
+    const int result = dialog_->exec();
+    // Return on a name the completer lists accepts the dialog with the completer's popup still
+    // up, and an open popup takes every key the window gets next.
+    for (QCompleter* completer : dialog_->findChildren<QCompleter*>())
+        completer->popup()->hide();
+    if (result != QDialog::Accepted) return false;
     const QStringList chosen = dialog_->selectedFiles();
     fileName_ = chosen.isEmpty() ? QString() : chosen.first();
     return true;
@@ -136,7 +143,7 @@ void MemoLog::appendLine(std::string_view text) {
     lastText_.assign(text);
     text = withoutEndOfLine(text);
     if (!batching_) {
-        memo_.appendPlainText(fromWindows1252(text));
+        show(fromWindows1252(text));
         return;
     }
     // Decoded as it comes: the one copy of the batch that exists before the memo's own. A
@@ -148,9 +155,22 @@ void MemoLog::appendLine(std::string_view text) {
 void MemoLog::endBatch() {
     batching_ = false;
     if (pendingLines_ == 0) return;
-    memo_.appendPlainText(pending_);
+    show(pending_);
     pending_ = QString();
     pendingLines_ = 0;
+}
+
+void MemoLog::show(const QString& lines) {
+    // The program's output stays out of the undo history: an undo takes back only what the user
+    // typed, and the history never holds a second copy of a large report. Turning it off drops
+    // the user's earlier steps too, which could no longer be undone in place anyway.
+    QTextDocument& document = *memo_.document();
+    document.setUndoRedoEnabled(false);
+    memo_.appendPlainText(lines);
+    document.setUndoRedoEnabled(true);
+    // Every line ends in view, above the horizontal scroll bar, even while a dialog is up.
+    memo_.moveCursor(QTextCursor::End);
+    memo_.ensureCursorVisible();
 }
 
 // --- The form --------------------------------------------------------------------------------
@@ -175,7 +195,7 @@ TForm1::TForm1(std::unique_ptr<OpenDialog> dialog, std::unique_ptr<ErrorBox> err
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setReadOnly(false);
-    // Files dropped on the log are netlists to analyse; other drops still edit the text.
+    // Files dropped on the log are netlists to analyse; nothing dropped becomes its text.
     Memo1->viewport()->installEventFilter(this);
     setCentralWidget(Memo1);
 
@@ -251,8 +271,6 @@ void TForm1::analyse(NetlistFile file) {
     log_->beginBatch();
     const AnalysisOutcome outcome = runAnalysis(std::move(file), *state_, *log_, showStamps);
     log_->endBatch();
-    Memo1->moveCursor(QTextCursor::End);
-    Memo1->ensureCursorVisible();
 
     switch (outcome.status) {
         case AnalysisStatus::floatingPointFault:
@@ -298,26 +316,37 @@ QString droppedNetlist(const QMimeData* data) {
 }
 
 bool TForm1::takeDrop(QEvent* event) {
+    // Every drag over the window ends here: the log never takes a drop as text, and a netlist is
+    // only ever copied, so that the source (a file manager) never deletes it after a "move".
     switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            if (droppedNetlist(drag->mimeData()).isEmpty()) break;
-            drag->acceptProposedAction();
+            if (droppedNetlist(drag->mimeData()).isEmpty()) {
+                drag->ignore();
+            } else {
+                drag->setDropAction(Qt::CopyAction);
+                drag->accept();
+            }
             return true;
         }
+        case QEvent::DragLeave:
+            return true;
         case QEvent::Drop: {
             auto* drop = static_cast<QDropEvent*>(event);
             const QString path = droppedNetlist(drop->mimeData());
-            if (path.isEmpty()) break;
-            drop->acceptProposedAction();
+            if (path.isEmpty()) {
+                drop->ignore();
+                return true;
+            }
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
             openFile(path);
             return true;
         }
         default:
-            break;
+            return false;
     }
-    return false;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -85,6 +85,8 @@ class MemoLog : public OutputLog {
     const std::string& lastText() const { return lastText_; }
 
   private:
+    void show(const QString& lines);  // appends to the memo, out of its undo history
+
     QPlainTextEdit& memo_;
     bool batching_ = false;
     QString pending_;  // the batch's lines, decoded, joined by '\n'
@@ -123,7 +125,7 @@ class TForm1 : public QMainWindow {
 
   private:
     void createMenus();
-    bool takeDrop(QEvent* event);  // true when the event carried a netlist and was handled
+    bool takeDrop(QEvent* event);  // true for every drag and drop event, all handled here
     void openCommand(const QString* chosen);
     void analyse(NetlistFile file);
     void showError(const QString& text);

@@ -48,28 +48,28 @@ TEST_F(WindowTest, StartsWithCaptionSizeThreeLinesAndMenus) {
     QList<QAction*> commands;
     for (QAction* action : form->Arquivo1->actions())
         if (!action->isSeparator()) commands.push_back(action);
-    EXPECT_EQ(commands, (QList<QAction*>{form->Abrir1, form->Reanalisar1,
-                                         form->Recentes1->menuAction(), form->Salvarlog1,
-                                         form->Limparlog1, form->Sair1}));
+    EXPECT_EQ(commands,
+              (QList<QAction*>{form->Abrir1, form->Reanalisar1, form->Recentes1->menuAction(),
+                               form->Salvarlog1, form->Limparlog1, form->Sair1}));
     EXPECT_EQ(form->Opes1->actions(), QList<QAction*>{form->Mostrarestampas1});
-    EXPECT_EQ(form->Exibir1->actions(), (QList<QAction*>{form->Aumentarfonte1,
-                                                         form->Diminuirfonte1,
-                                                         form->Tamanhonormal1}));
+    EXPECT_EQ(form->Exibir1->actions(),
+              (QList<QAction*>{form->Aumentarfonte1, form->Diminuirfonte1, form->Tamanhonormal1}));
     EXPECT_EQ(form->Ajuda1->actions(), QList<QAction*>{form->Sobre1});
     struct Command {
         QAction* action;
         const char* text;
         QKeySequence key;
     };
-    for (const Command& c : {Command{form->Abrir1, "&Abrir", QKeySequence("Ctrl+O")},
-                             Command{form->Reanalisar1, "&Reanalisar", QKeySequence("F5")},
-                             Command{form->Salvarlog1, "&Salvar log...", QKeySequence("Ctrl+S")},
-                             Command{form->Limparlog1, "&Limpar log", QKeySequence()},
-                             Command{form->Sair1, "Sa&ir", QKeySequence("Ctrl+Q")},
-                             Command{form->Aumentarfonte1, "&Aumentar fonte", QKeySequence("Ctrl++")},
-                             Command{form->Diminuirfonte1, "&Diminuir fonte", QKeySequence("Ctrl+-")},
-                             Command{form->Tamanhonormal1, "&Tamanho normal", QKeySequence("Ctrl+0")},
-                             Command{form->Sobre1, "&Sobre", QKeySequence()}}) {
+    for (const Command& c :
+         {Command{form->Abrir1, "&Abrir", QKeySequence("Ctrl+O")},
+          Command{form->Reanalisar1, "&Reanalisar", QKeySequence("F5")},
+          Command{form->Salvarlog1, "&Salvar log...", QKeySequence("Ctrl+S")},
+          Command{form->Limparlog1, "&Limpar log", QKeySequence()},
+          Command{form->Sair1, "Sa&ir", QKeySequence("Ctrl+Q")},
+          Command{form->Aumentarfonte1, "&Aumentar fonte", QKeySequence("Ctrl++")},
+          Command{form->Diminuirfonte1, "&Diminuir fonte", QKeySequence("Ctrl+-")},
+          Command{form->Tamanhonormal1, "&Tamanho normal", QKeySequence("Ctrl+0")},
+          Command{form->Sobre1, "&Sobre", QKeySequence()}}) {
         EXPECT_EQ(c.action->text(), c.text);
         EXPECT_EQ(c.action->shortcut(), c.key) << c.text;
     }

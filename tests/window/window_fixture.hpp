@@ -74,7 +74,7 @@ class WindowTest : public ::testing::Test {
     void abrir(std::initializer_list<std::optional<QString>> answers);
 
     std::filesystem::path dir;
-    ScriptedDialog* dialog = nullptr;  // owned by the form
+    ScriptedDialog* dialog = nullptr;      // owned by the form
     ScriptedDialog* saveDialog = nullptr;  // Salvar log's, owned by the form
     RecordingBox* box = nullptr;
     std::unique_ptr<TForm1> form;

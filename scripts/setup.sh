@@ -11,6 +11,7 @@ build_packages=(
     g++ make cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev   # the default preset builds tests and benchmarks
     qt6-base-dev fonts-liberation                # the window and its fixed-pitch font
+    qt6-translations-l10n                        # the toolkit's own texts in Portuguese
 )
 
 # Everything the tests add.

@@ -23,8 +23,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 #include <QTranslator>
 #include <QUrl>
@@ -250,38 +253,59 @@ bool QtErrorBox::showFatal(QWidget* parent, const QString& text) {
 
 // --- The log ---------------------------------------------------------------------------------
 
+namespace {
+// Decoded lines go to the document a chunk at a time: one reused buffer rather than a copy of the
+// whole report, and few enough insertions for their fixed cost not to count.
+constexpr qsizetype kChunkUnits = 64 * 1024;
+}  // namespace
+
+MemoLog::MemoLog(QPlainTextEdit& memo) : memo_(memo) {}
+
+MemoLog::~MemoLog() = default;
+
 void MemoLog::appendLine(std::string_view text) {
     lastText_.assign(text);
     text = withoutEndOfLine(text);
-    if (!batching_) {
-        show(fromWindows1252(text));
-        return;
+    if (!edit_) startEdit();
+    if (!firstLine_ || separate_) chunk_.append(u'\n');
+    firstLine_ = false;
+    appendDecoded(chunk_, text);
+    if (chunk_.size() >= kChunkUnits) {
+        edit_->insertText(chunk_);
+        chunk_.resize(0);  // keeps its storage for the next chunk
     }
-    // Decoded as it comes: the one copy of the batch that exists before the memo's own. A
-    // QString grows in place (realloc), so a large batch is not copied at every doubling.
-    if (pendingLines_++ != 0) pending_.append(u'\n');
-    appendDecoded(pending_, text);
+    if (!batching_) finishEdit();
 }
 
 void MemoLog::endBatch() {
     batching_ = false;
-    if (pendingLines_ == 0) return;
-    show(pending_);
-    pending_ = QString();
-    pendingLines_ = 0;
+    if (edit_) finishEdit();
 }
 
-void MemoLog::show(const QString& lines) {
+void MemoLog::startEdit() {
     // The program's output stays out of the undo history: an undo takes back only what the user
     // typed, and the history never holds a second copy of a large report. Turning it off drops
     // the user's earlier steps too, which could no longer be undone in place anyway.
     QTextDocument& document = *memo_.document();
     document.setUndoRedoEnabled(false);
-    memo_.appendPlainText(lines);
-    document.setUndoRedoEnabled(true);
+    edit_ = std::make_unique<QTextCursor>(&document);
+    edit_->movePosition(QTextCursor::End);
+    edit_->beginEditBlock();
+    firstLine_ = true;
+    separate_ = !document.isEmpty();  // as appending a paragraph would
+}
+
+void MemoLog::finishEdit() {
+    if (!chunk_.isEmpty()) edit_->insertText(chunk_);
+    chunk_ = QString();
+    edit_->endEditBlock();  // the one change the document tells its layout and views
+    edit_.reset();
+    memo_.document()->setUndoRedoEnabled(true);
     // Every line ends in view, above the horizontal scroll bar, even while a dialog is up.
     memo_.moveCursor(QTextCursor::End);
     memo_.ensureCursorVisible();
+    QScrollBar& bar = *memo_.verticalScrollBar();
+    bar.setValue(bar.maximum());
 }
 
 // --- The form --------------------------------------------------------------------------------

@@ -21,6 +21,7 @@ class QMenuBar;
 class QMessageBox;
 class QMimeData;
 class QPlainTextEdit;
+class QTextCursor;
 
 namespace zentrivox::window {
 
@@ -116,11 +117,13 @@ class QtErrorBox : public ErrorBox {
 };
 
 // The engine's log bound to the memo. Texts are decoded from Windows-1252 and one end-of-line at
-// the end of a text is dropped. Inside a batch, lines gather and reach the memo in one append,
-// so that a large analysis costs one insertion into the document, not one per line.
+// the end of a text is dropped. Inside a batch, lines reach the document in one edit, so that a
+// large analysis is one change to lay out and paint, not one per line. The program's lines stay
+// out of the undo history.
 class MemoLog : public OutputLog {
   public:
-    explicit MemoLog(QPlainTextEdit& memo) : memo_(memo) {}
+    explicit MemoLog(QPlainTextEdit& memo);
+    ~MemoLog() override;
     void appendLine(std::string_view text) override;
 
     void beginBatch() { batching_ = true; }
@@ -129,12 +132,15 @@ class MemoLog : public OutputLog {
     const std::string& lastText() const { return lastText_; }
 
   private:
-    void show(const QString& lines);  // appends to the memo, out of its undo history
+    void startEdit();
+    void finishEdit();
 
     QPlainTextEdit& memo_;
     bool batching_ = false;
-    QString pending_;  // the batch's lines, decoded, joined by '\n'
-    std::size_t pendingLines_ = 0;
+    std::unique_ptr<QTextCursor> edit_;  // at the end of the document while an edit is open
+    bool firstLine_ = false;             // of the open edit
+    bool separate_ = false;              // the edit's first line starts a new block
+    QString chunk_;                      // decoded lines not yet in the document
     std::string lastText_;
 };
 

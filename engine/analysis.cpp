@@ -1,10 +1,13 @@
 // runAnalysis: the phases in their fixed order, stopping at the first that ends the analysis.
 #include "analysis.hpp"
 
+#include <cerrno>
+
 #include "current_allocation.hpp"
 #include "linear_solver.hpp"
 #include "netlist_reader.hpp"
 #include "solution_report.hpp"
+#include "system_assembly.hpp"
 
 namespace zentrivox {
 
@@ -24,8 +27,14 @@ AnalysisOutcome runAnalysis(NetlistFile file, AnalysisState& state, OutputLog& l
         const bool fault = status == AnalysisStatus::floatingPointFault;
         return AnalysisOutcome{status, fault ? state.arithmetic.first() : FloatingPointFault::none};
     };
-    // 1-2. Reading, then the file is closed.
+    // 1-2. Reading, then the file is closed. The reader returns straight from the read that
+    // failed, so errno still tells why.
     AnalysisStatus status = readNetlist(file.get(), state, log);
+    if (status == AnalysisStatus::readError) {
+        AnalysisOutcome failed = outcome(status);
+        failed.readError = errno;
+        return failed;
+    }
     file.reset();
     if (status != AnalysisStatus::completed) return outcome(status);
     // 3. Current variables and contraction.
@@ -37,7 +46,7 @@ AnalysisOutcome runAnalysis(NetlistFile file, AnalysisState& state, OutputLog& l
     // 5. Solving.
     if ((status = solveSystem(state, log)) != AnalysisStatus::completed) return outcome(status);
     if (showStamps()) {
-        logLine(log, "Sistema resolvido:");
+        logLine(log, "Sistema resolvido:"_cp);
         printSystem(state, log);
     }
     // 6. Report.

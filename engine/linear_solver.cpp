@@ -99,7 +99,7 @@ AnalysisStatus solveSystem(AnalysisState& state, OutputLog& log) {
                 std::swap(m[i][j], m[a][j]);
         // 3. No usable pivot (NaN included).
         if (!(std::fabs(t) >= kSingularityThreshold)) {
-            logLine(log, "Sistema singular");
+            logLine(log, "Sistema singular"_cp);
             return AnalysisStatus::singularSystem;
         }
         // 4. Normalise row i, right-hand side first, and eliminate column j from every other

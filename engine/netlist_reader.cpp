@@ -35,18 +35,6 @@ bool scanValue(const char*& text, double& value) {
     return true;
 }
 
-// The reader's buffers, kept for the life of the program and cleared before each line so that
-// no field of an earlier line or file is ever used.
-struct ReaderBuffers {
-    LinePiece line{};
-    std::array<Name, 4> nodes{};
-};
-
-ReaderBuffers& buffers() {
-    static ReaderBuffers instance;
-    return instance;
-}
-
 // strcmp's equality, inline: the node search compares every name with every known one, and the
 // names are a few characters long, so the call would cost more than the comparison.
 bool sameName(const char* a, const char* b) {
@@ -62,41 +50,25 @@ char toUpper(char ch) {
     return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
 }
 
-// How many node fields each kind has, and whether a value follows them.
-struct Fields {
-    int nodes;
-    bool value;
-};
-
-std::optional<Fields> fieldsOf(char kind) {
-    switch (kind) {
-        case 'R':
-        case 'I':
-        case 'V':
-            return Fields{2, true};
-        case 'G':
-        case 'E':
-        case 'F':
-        case 'H':
-            return Fields{4, true};
-        case 'O':
-            return Fields{4, false};
-        default:
-            return std::nullopt;
-    }
-}
-
-void echoElement(OutputLog& log, const Element& element, const std::array<Name, 4>& nodes,
-                 Fields fields) {
+void echoElement(OutputLog& log, const Element& element, const std::array<Name, 4>& nodes) {
     const char* name = element.name.data();
-    if (fields.nodes == 2) {
-        logLine(log, "%s %s %s %g", name, nodes[0].data(), nodes[1].data(), element.value);
-    } else if (fields.value) {
-        logLine(log, "%s %s %s %s %s %g", name, nodes[0].data(), nodes[1].data(), nodes[2].data(),
-                nodes[3].data(), element.value);
-    } else {
-        logLine(log, "%s %s %s %s %s", name, nodes[0].data(), nodes[1].data(), nodes[2].data(),
-                nodes[3].data());
+    switch (element.kind) {
+        case ElementKind::resistor:
+        case ElementKind::currentSource:
+        case ElementKind::voltageSource:
+            logLine(log, "%s %s %s %g", name, nodes[0].data(), nodes[1].data(), element.value);
+            break;
+        case ElementKind::voltageControlledCurrent:
+        case ElementKind::voltageControlledVoltage:
+        case ElementKind::currentControlledCurrent:
+        case ElementKind::currentControlledVoltage:
+            logLine(log, "%s %s %s %s %s %g", name, nodes[0].data(), nodes[1].data(),
+                    nodes[2].data(), nodes[3].data(), element.value);
+            break;
+        case ElementKind::opAmp:
+            logLine(log, "%s %s %s %s %s", name, nodes[0].data(), nodes[1].data(), nodes[2].data(),
+                    nodes[3].data());
+            break;
     }
 }
 
@@ -108,7 +80,7 @@ std::optional<int> findOrAddNode(AnalysisState& state, OutputLog& log, const cha
         if (sameName(state.variableNames[k].data(), name)) return k;
     // 2. The node limit.
     if (state.variableCount == kMaxVariables) {
-        logLine(log, "O programa s\xF3 aceita ate %d n\xF3s", kMaxVariables);
+        logLine(log, "O programa só aceita ate %d nós"_cp, kMaxVariables);
         return std::nullopt;
     }
     // 3. A new node.
@@ -118,15 +90,27 @@ std::optional<int> findOrAddNode(AnalysisState& state, OutputLog& log, const cha
 }
 
 AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log) {
-    auto& [line, nodes] = buffers();
+    // The node fields are cleared before each line, so that none of an earlier line is used.
+    LinePiece line{};
+    std::array<Name, 4> nodes{};
     // 1-2. The title is never parsed; an empty file has an empty title.
-    logLine(log, "Lendo netlist:");
-    if (!readLinePiece(file, line)) line[0] = '\0';
-    logLine(log, "Titulo: %s", line);
-    // 3. One element or comment per piece.
-    while (readLinePiece(file, line)) {
+    logLine(log, "Lendo netlist:"_cp);
+    switch (readLinePiece(file, line)) {
+        case PieceRead::piece:
+            break;
+        case PieceRead::endOfFile:
+            line[0] = '\0';
+            break;
+        case PieceRead::readError:
+            return AnalysisStatus::readError;
+    }
+    logLine(log, "Titulo: %s"_cp, line);
+    // 3. One element or comment per piece. A read error ends the reading at once, leaving errno
+    // as the failed read set it for the caller.
+    for (PieceRead read; (read = readLinePiece(file, line)) != PieceRead::endOfFile;) {
+        if (read == PieceRead::readError) return AnalysisStatus::readError;
         if (++state.elementCount > kMaxElements) {
-            logLine(log, "O programa s\xF3 aceita at\xE9 %d elementos", kMaxElements);
+            logLine(log, "O programa só aceita até %d elementos"_cp, kMaxElements);
             return AnalysisStatus::elementLimit;
         }
         line[0] = toUpper(line[0]);
@@ -142,27 +126,28 @@ AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log
 
         const char kind = line[0];
         if (kind == '*') {
-            logLine(log, "Coment\xE1rio: %s", line);
+            logLine(log, "Comentário: %s"_cp, line);
             --state.elementCount;
             continue;
         }
-        const auto fields = fieldsOf(kind);
-        if (!fields) {
-            logLine(log, "Elemento desconhecido: %s", line);
+        const ElementKindInfo* const info = findElementKind(kind);
+        if (info == nullptr) {
+            logLine(log, "Elemento desconhecido: %s"_cp, line);
             return AnalysisStatus::fatalNetlistError;
         }
+        element.kind = info->kind;
         bool complete = true;
-        for (int n = 0; n < fields->nodes && complete; ++n)
+        for (int n = 0; n < info->nodes && complete; ++n)
             complete = scanName(rest, nodes[n]);
-        if (complete && fields->value) complete = scanValue(rest, element.value);
+        if (complete && info->hasValue) complete = scanValue(rest, element.value);
         if (!complete) {
-            logLine(log, "Elemento incompleto: %s", line);
+            logLine(log, "Elemento incompleto: %s"_cp, line);
             return AnalysisStatus::fatalNetlistError;
         }
-        echoElement(log, element, nodes, *fields);
+        echoElement(log, element, nodes);
 
         int* const indexes[] = {&element.a, &element.b, &element.c, &element.d};
-        for (int n = 0; n < fields->nodes; ++n) {
+        for (int n = 0; n < info->nodes; ++n) {
             const auto index = findOrAddNode(state, log, nodes[n].data());
             if (!index) return AnalysisStatus::fatalNetlistError;
             *indexes[n] = *index;

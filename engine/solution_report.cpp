@@ -4,17 +4,17 @@
 namespace zentrivox {
 
 void reportSolution(const AnalysisState& state, OutputLog& log) {
-    logLine(log, "Solu\xE7\xE3o:");
+    logLine(log, "Solução:"_cp);
     const int rightHandSide = state.equationCount + 1;
     for (int k = 1; k <= state.variableCount; ++k) {
-        const char* label = k <= state.nodeCount ? "Tens\xE3o" : "Corrente";
+        const char* label = k <= state.nodeCount ? "Tensão"_cp : "Corrente"_cp;
         const char* name = state.variableNames[k].data();
         const int column = state.columnMap[k];
         if (column != 0) {
             logLine(log, "%s %s (%d): %g", label, name, column,
                     state.systemMatrix[column][rightHandSide]);
         } else {
-            logLine(log, "%s %s (%d): n\xE3o calculada", label, name, column);
+            logLine(log, "%s %s (%d): não calculada"_cp, label, name, column);
         }
     }
 }

@@ -20,6 +20,7 @@ test_packages=(
     clang-14 libclang-rt-14-dev                  # the fuzzer
     ngspice                                      # the independent simulator of the cross-check
     valgrind hyperfine                           # memory checks and timing
+    strace                                       # read errors injected into the terminal program
     dpkg-dev lintian desktop-file-utils          # the Debian package built and judged
     shared-mime-info librsvg2-bin man-db         # its MIME type, icon and manual pages checked
 )

@@ -564,6 +564,10 @@ void TForm1::analyse(NetlistFile file) {
                 Salvarlog1Click();
             endProgram(1);
             break;
+        case AnalysisStatus::readError:
+            // The netlist was cut short: no report, the reason in the box, the window goes on.
+            showError(QString::fromLocal8Bit(std::strerror(outcome.readError)) + '.');
+            break;
         case AnalysisStatus::completed:
         case AnalysisStatus::elementLimit:
         case AnalysisStatus::singularSystem:

@@ -356,7 +356,6 @@ TForm1::TForm1(std::unique_ptr<OpenDialog> dialog, std::unique_ptr<ErrorBox> err
     setCentralWidget(Memo1);
 
     if (!OpenDialog1) OpenDialog1 = std::make_unique<QtOpenDialog>(this);
-    SaveDialog1 = std::make_unique<QtSaveDialog>(this);
     if (!errorBox_) errorBox_ = std::make_unique<QtErrorBox>();
     log_ = std::make_unique<MemoLog>(*Memo1);
     for (const char* line : kInitialLines)
@@ -431,6 +430,7 @@ void TForm1::Reanalisar1Click() {
 }
 
 void TForm1::Salvarlog1Click() {
+    if (!SaveDialog1) SaveDialog1 = std::make_unique<QtSaveDialog>(this);  // made when first needed
     // Beside the netlist, under its name: the log of amplificador.net goes to amplificador.txt.
     if (!lastFile_.isEmpty()) {
         const QFileInfo netlist(lastFile_);

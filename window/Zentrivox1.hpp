@@ -157,7 +157,7 @@ class TForm1 : public QMainWindow {
 
     QPlainTextEdit* Memo1 = nullptr;
     std::unique_ptr<OpenDialog> OpenDialog1;
-    std::unique_ptr<FileDialog> SaveDialog1;  // Salvar log's; replaceable like OpenDialog1
+    std::unique_ptr<FileDialog> SaveDialog1;  // Salvar log's, made on first use; replaceable
     QMenuBar* MainMenu1 = nullptr;
     QMenu* Arquivo1 = nullptr;
     QAction* Abrir1 = nullptr;

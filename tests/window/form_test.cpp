@@ -52,8 +52,9 @@ TEST_F(WindowTest, StartsWithCaptionSizeThreeLinesAndMenus) {
               (QList<QAction*>{form->Abrir1, form->Reanalisar1, form->Recentes1->menuAction(),
                                form->Salvarlog1, form->Limparlog1, form->Sair1}));
     EXPECT_EQ(form->Opes1->actions(), QList<QAction*>{form->Mostrarestampas1});
-    EXPECT_EQ(form->Exibir1->actions(),
-              (QList<QAction*>{form->Aumentarfonte1, form->Diminuirfonte1, form->Tamanhonormal1}));
+    // Exibir holds the log's zoom; other views add their own actions there.
+    for (QAction* zoom : {form->Aumentarfonte1, form->Diminuirfonte1, form->Tamanhonormal1})
+        EXPECT_TRUE(form->Exibir1->actions().contains(zoom)) << zoom->text().toStdString();
     EXPECT_EQ(form->Ajuda1->actions(), QList<QAction*>{form->Sobre1});
     struct Command {
         QAction* action;

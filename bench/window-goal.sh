@@ -3,7 +3,8 @@
 #   1. the window from Abrir to its log shown and the event loop idle, against a bare
 #      QPlainTextEdit showing the same log with one setPlainText: at most 1.10 times its time and
 #      0.95 times its peak memory;
-#   2. ten heavy analyses in a row in one window: the tenth within 1.10 times the first.
+#   2. ten heavy analyses in a row in one window: the tenth within 1.10 times the first. For
+#      comparison, the bare widget appending the same log ten times shows the toolkit's own part.
 # Both programs of a pair run pinned to the same CPU, alternated pass by pass (window first on odd
 # passes, bare first on even ones), so that a CPU's speed and the machine's load fall on both.
 # Prints the median of the passes with their spread (lowest to highest) and each ratio against
@@ -36,7 +37,7 @@ export QT_QPA_PLATFORM=offscreen
 export WINDOW_BENCH_REPORT=$work/figures
 pinned() { taskset -c "$cpu" "$@" 2>/dev/null; }
 window() { pinned "$bin/bench/window/window-open" "$work/heavy.net" "$@"; }
-bare() { pinned "$bin/bench/window/bare-widget" "$work/heavy.log"; }
+bare() { pinned "$bin/bench/window/bare-widget" "$work/heavy.log" "$@"; }
 # Each run appends its figures to the report; the whole process is timed here as well.
 timed() {
     local name=$1 start end
@@ -60,7 +61,13 @@ for ((pass = 1; pass <= passes; pass++)); do
     fi
 done
 for ((pass = 1; pass <= repeats; pass++)); do
-    window "$in_a_row"
+    if ((pass % 2)); then
+        window "$in_a_row"
+        bare "$in_a_row"
+    else
+        bare "$in_a_row"
+        window "$in_a_row"
+    fi
 done
 
 # The values of field $2 (name=value) over the report's lines that start with "$1 ", one a line.
@@ -75,17 +82,18 @@ summary() {
 }
 median() { summary %.6g | cut -d' ' -f1; }
 
-# Tenth over first of each run of ten, one ratio a line.
+# Tenth over first of each run of ten of program $1 (window or bare), one ratio a line.
 growth_ratios() {
-    grep '^window-run ' "$work/figures" | awk '{
+    grep "^$1-run " "$work/figures" | awk '{
         for (i = 2; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] }
         if (f["n"] == 1) first = f["shown_ms"]
         if (f["n"] == '"$in_a_row"') print f["shown_ms"] / first
     }'
 }
-# Memory each analysis of a run adds, in MB: (resident after the tenth - after the first) / 9.
+# Memory each analysis of a run of program $1 adds, in MB: (resident after the tenth - after
+# the first) / 9.
 added_mb() {
-    grep '^window-run ' "$work/figures" | awk '{
+    grep "^$1-run " "$work/figures" | awk '{
         for (i = 2; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] }
         if (f["n"] == 1) first = f["rss_kb"]
         if (f["n"] == '"$in_a_row"') printf "%.1f\n", (f["rss_kb"] - first) / 1024 / ('"$in_a_row"' - 1)
@@ -112,9 +120,12 @@ echo "window, heavy case: medians of $passes alternated passes (lowest-highest)"
 line "Abrir to idle vs setPlainText" window bare shown_ms ms "$time_goal"
 line "peak resident memory" window bare peak_rss_kb kB "$memory_goal"
 line "whole process" window-process bare-process process_ms ms ""
-v=$(verdict "$(growth_ratios | median)" "$growth_goal")
+v=$(verdict "$(growth_ratios window | median)" "$growth_goal")
 [ "$v" != MISSED ] || failed=1
-printf '%-34s %s runs, tenth / first %s (goal <= %s) %s\n' "ten heavy analyses in a row" \
-    "$repeats" "$(growth_ratios | summary %.3f)" "$growth_goal" "$v"
-printf '%-34s %s MB each\n' "memory each analysis adds" "$(added_mb | summary %.1f)"
+echo
+echo "ten heavy analyses in a row, $repeats runs (lowest-highest)"
+printf '%-34s tenth / first %s (goal <= %s) %s; %s MB more each\n' "window" \
+    "$(growth_ratios window | summary %.3f)" "$growth_goal" "$v" "$(added_mb window | summary %.1f)"
+printf '%-34s tenth / first %s; %s MB more each\n' "bare widget, the log appended" \
+    "$(growth_ratios bare | summary %.3f)" "$(added_mb bare | summary %.1f)"
 exit "$failed"

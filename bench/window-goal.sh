@@ -124,8 +124,8 @@ v=$(verdict "$(growth_ratios window | median)" "$growth_goal")
 [ "$v" != MISSED ] || failed=1
 echo
 echo "ten heavy analyses in a row, $repeats runs (lowest-highest)"
-printf '%-34s tenth / first %s (goal <= %s) %s; %s MB more each\n' "window" \
+printf '%-34s ratio tenth / first %s (goal <= %s) %s; %s MB more each\n' "window, ten in a row" \
     "$(growth_ratios window | summary %.3f)" "$growth_goal" "$v" "$(added_mb window | summary %.1f)"
-printf '%-34s tenth / first %s; %s MB more each\n' "bare widget, the log appended" \
+printf '%-34s tenth / first %s; %s MB more each\n' "bare widget, ten appends" \
     "$(growth_ratios bare | summary %.3f)" "$(added_mb bare | summary %.1f)"
 exit "$failed"

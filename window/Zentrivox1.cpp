@@ -110,6 +110,9 @@ void prepareApplication() {
     QCoreApplication::setOrganizationName(kApplicationTitle);  // the settings' folder
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     QGuiApplication::setDesktopFileName(kApplicationTitle);
+    // The product's icon on every window, once installed where the icon theme finds it.
+    const QIcon icon = QIcon::fromTheme(kApplicationTitle);
+    if (!icon.isNull()) QGuiApplication::setWindowIcon(icon);
     // The dialogs', the boxes' and the log's context menu's own texts.
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), "qtbase", "_",

@@ -308,7 +308,7 @@ TEST_F(WindowTest, DropsWithoutANetlistAreNotAnalyses) {
     EXPECT_FALSE(dropOn(*form, *text));
     QMimeData plain;
     plain.setText("R1 1 0 1");
-    dropOn(*form->Memo1->viewport(), plain);  // the log may take it as text: it is editable
+    EXPECT_FALSE(dropOn(*form->Memo1->viewport(), plain));  // never text into the log
     EXPECT_FALSE(lines().contains("Lendo netlist:"));
     EXPECT_TRUE(dialog->proposed.isEmpty());
 }

@@ -74,6 +74,8 @@ TEST_F(WindowTest, EveryLoggedLineIsInViewWhenTheDialogAsksAgain) {
     EXPECT_EQ(lines().last(), "Arquivo " + missing + " inexistente");
     ASSERT_EQ(inView.size(), 2u);
     EXPECT_TRUE(inView[1]) << "the reason the dialog asks again is out of view";
+    // The dialog itself says why it is up again.
+    EXPECT_EQ(dialog->notices, QStringList{"Arquivo " + missing + " inexistente"});
 }
 
 // Drags `data` over the log, the platform proposing `modifiers`' action, and drops it there.

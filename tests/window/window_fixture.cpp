@@ -55,8 +55,8 @@ void WindowTest::SetUp() {
     for (char& ch : name)
         if (ch == '/') ch = '-';
     dir = std::filesystem::temp_directory_path() /
-          ("zentrivox-window-" + std::to_string(::getpid()) + "-" + name);
-    std::filesystem::create_directories(dir);
+          ("zentrivox-window-" + qgetenv(kRunKey).toStdString() + "-" + name);
+    std::filesystem::create_directories(dir);  // there already in a death test's child
     auto scripted = std::make_unique<ScriptedDialog>();
     auto recording = std::make_unique<RecordingBox>();
     dialog = scripted.get();

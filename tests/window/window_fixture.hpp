@@ -24,6 +24,10 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 namespace zentrivox::window::test {
 
+// The environment variable naming the process that started the run: a death test's child uses
+// its folders, which that process removes.
+inline constexpr const char* kRunKey = "ZENTRIVOX_WINDOW_TEST_RUN";
+
 // Answers a command's file dialog from a script: a name is typed and accepted, nullopt cancels.
 // Each run records the name the dialog proposed.
 class ScriptedDialog : public FileDialog {

@@ -1,8 +1,6 @@
 // Window test fixtures: the scripted dialog, the recording box and the form around them.
 #include "window_fixture.hpp"
 
-#include <unistd.h>
-
 #include <QSettings>
 #include <fstream>
 

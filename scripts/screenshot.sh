@@ -17,17 +17,21 @@ output=$(cd "$(dirname "$output")" && pwd)/$(basename "$output")
 
 # Inside the X server: start the window on the netlist, wait until it is up and the analysis has
 # been drawn, grab the window, close it.
+# Settings of its own: a zoom or recent files remembered on this machine stay out of the picture.
+config=$(mktemp -d)
+trap 'rm -rf "$config"' EXIT
 xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" \
-    env QT_QPA_PLATFORM=xcb bash -c '
+    env QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$config" bash -c '
         program=$1 netlist=$2 output=$3
+        caption="Zentrivox - ${netlist##*/}"  # the caption once the file is analysed
         "$program" "$netlist" &
         pid=$!
         trap "kill $pid 2>/dev/null || true" EXIT
         for _ in $(seq 50); do
             sleep 0.2
-            if import -window Zentrivox "$output" 2>/dev/null; then
-                sleep 1  # the analysis runs once the loop starts; let it be painted
-                import -window Zentrivox "$output"
+            if import -window "$caption" "$output" 2>/dev/null; then
+                sleep 1  # let the analysis be painted
+                import -window "$caption" "$output"
                 exit 0
             fi
         done

@@ -11,6 +11,7 @@ build_packages=(
     g++ make cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev   # the default preset builds tests and benchmarks
     qt6-base-dev fonts-liberation                # the window and its fixed-pitch font
+    qt6-translations-l10n                        # the toolkit's own texts in Portuguese
 )
 
 # Everything the tests add.
@@ -20,6 +21,8 @@ test_packages=(
     ngspice                                      # the independent simulator of the cross-check
     valgrind hyperfine                           # memory checks and timing
     strace                                       # read errors injected into the terminal program
+    dpkg-dev lintian desktop-file-utils          # the Debian package built and judged
+    shared-mime-info librsvg2-bin man-db         # its MIME type, icon and manual pages checked
 )
 
 tests=false

@@ -1,8 +1,10 @@
-// The window on one netlist: from Abrir to the log shown and the event loop idle, then quit.
-//   window-open NETLIST     (QT_QPA_PLATFORM=offscreen for a machine without a display)
+// The window on one netlist: from Abrir to the log shown and the event loop idle, then quit; with
+// a count, that many analyses in a row, each one's span and the memory held after it reported.
+//   window-open NETLIST [COUNT]     (QT_QPA_PLATFORM=offscreen for a machine without a display)
 #include <QApplication>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "Zentrivox1.hpp"
@@ -36,8 +38,9 @@ class ReportError : public zentrivox::window::ErrorBox {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     zentrivox::window::prepareApplication();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: window-open NETLIST\n");
+    const int count = argc == 3 ? std::atoi(argv[2]) : 1;
+    if (argc < 2 || argc > 3 || count < 1) {
+        std::fprintf(stderr, "usage: window-open NETLIST [COUNT]\n");
         return 2;
     }
     auto box = std::make_unique<ReportError>();
@@ -47,9 +50,16 @@ int main(int argc, char** argv) {
     form.show();
     zentrivox::bench::runUntilIdle();
 
-    const auto start = std::chrono::steady_clock::now();
-    form.Abrir1Click();
-    zentrivox::bench::runUntilIdle();
-    zentrivox::bench::report("window", std::chrono::steady_clock::now() - start);
+    for (int run = 1; run <= count && !errors.failed; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        form.Abrir1Click();
+        zentrivox::bench::runUntilIdle();
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (count == 1) {
+            zentrivox::bench::report("window", elapsed);
+        } else {
+            zentrivox::bench::reportRun("window-run", run, elapsed);
+        }
+    }
     return errors.failed ? 1 : 0;
 }

@@ -95,5 +95,30 @@ TEST(MemoLogBatchTest, ABatchIsOneAppendAfterWhatWasThere) {
     EXPECT_EQ(memo.toPlainText().split(u'\n').size(), 1001);
 }
 
+TEST(MemoLogBatchTest, ABatchOfManyChunksIsStillOneChangeAndTheSameText) {
+    // Several times the size the log hands the document at once, accents across the cuts.
+    std::vector<std::string> texts;
+    QString expected = "antes";
+    for (int k = 0; k < 40000; ++k) {
+        texts.push_back("linha \xE9 " + std::to_string(k) + (k % 3 ? "\n" : ""));
+        expected += QString::fromUtf8("\nlinha é ") + QString::number(k);
+    }
+    QPlainTextEdit memo;
+    MemoLog log(memo);
+    log.appendLine("antes");
+    int changes = 0;
+    QObject::connect(memo.document(), &QTextDocument::contentsChange,
+                     [&changes](int, int, int) { ++changes; });
+    log.beginBatch();
+    for (const std::string& text : texts)
+        log.appendLine(text);
+    EXPECT_EQ(changes, 0) << "nothing is laid out before the batch ends";
+    log.endBatch();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(memo.toPlainText(), expected);
+    EXPECT_EQ(memo.document()->blockCount(), 40001);
+    EXPECT_FALSE(memo.document()->isUndoAvailable());
+}
+
 }  // namespace
 }  // namespace zentrivox::window::test

@@ -1,9 +1,15 @@
-// The window tests' entry: one application object for every test, and no display needed.
+// The window tests' entry: one application object for every test, no display needed, and
+// settings of their own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <optional>
 
 #include "Zentrivox1.hpp"
+#include "window_fixture.hpp"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
@@ -11,6 +17,16 @@ int main(int argc, char** argv) {
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     // ctest sets the offscreen platform; a run by hand gets it too rather than real windows.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The settings (zoom, recent files) of this run only, never the user's own. A death test's
+    // child, started afresh, ends without cleaning up: it inherits the folders of the run that
+    // started it rather than making its own.
+    std::optional<QTemporaryDir> config;
+    if (qEnvironmentVariableIsEmpty(zentrivox::window::test::kRunKey)) {
+        config.emplace();
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config->path()));
+        qputenv(zentrivox::window::test::kRunKey,
+                QByteArray::number(QCoreApplication::applicationPid()));
+    }
     QApplication application(argc, argv);
     zentrivox::window::prepareApplication();
     // A fatal netlist error ends the process: those tests run in a child started afresh.

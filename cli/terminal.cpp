@@ -9,7 +9,8 @@
 namespace zentrivox::cli {
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 20;
+// Small, so that a short run touches little memory; a system printout bypasses it.
+constexpr std::size_t kBufferSize = 64 * 1024;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -73,7 +74,7 @@ std::variant<Options, std::string> parseArguments(const std::vector<std::string_
 }
 
 TerminalLog::TerminalLog(std::FILE* out, Encoding encoding) : out_(out), encoding_(encoding) {
-    buffer_.reserve(kBufferSize + 64 * 1024);
+    buffer_.reserve(kBufferSize + 4096);
 }
 
 TerminalLog::~TerminalLog() {
@@ -89,6 +90,17 @@ void TerminalLog::appendLine(std::string_view text) {
     }
     buffer_.push_back('\n');
     if (buffer_.size() >= kBufferSize) flush();
+}
+
+void TerminalLog::appendAsciiLines(std::string_view lines) {
+    // ASCII is the same in both encodings. Lines longer than the buffer go out from where they
+    // are, after what the buffer holds, rather than being copied into it.
+    if (buffer_.size() + lines.size() < kBufferSize) {
+        buffer_.append(lines);
+        return;
+    }
+    flush();
+    std::fwrite(lines.data(), 1, lines.size(), out_);
 }
 
 void TerminalLog::flush() {

@@ -1,6 +1,12 @@
 // zentrivox-cli: the analyses of the desktop program, for scripts, grading and headless machines.
 #include "terminal.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "analysis.hpp"
@@ -12,73 +18,100 @@ namespace {
 // Small, so that a short run touches little memory; a system printout bypasses it.
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
+// The length of the UTF-8 sequence at the start of `text`, 0 when it is not one.
+std::size_t utf8SequenceLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC2 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF5 ? 4
+                                             : 0;
+    if (length == 0 || length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+// A name from the command line as standard error shows it: as given, but its control codes and
+// the bytes that are not UTF-8 made visible.
+std::string shownName(std::string_view name) {
+    std::string shown;
+    while (!name.empty()) {
+        const std::size_t length = utf8SequenceLength(name);
+        const auto byte = static_cast<unsigned char>(name[0]);
+        if (length == 0 || byte < 0x20 || byte == 0x7F || byte == '\\') {
+            shown += escapeBytes(name.substr(0, 1));
+            name.remove_prefix(1);
+        } else {
+            shown.append(name.substr(0, length));
+            name.remove_prefix(length);
+        }
     }
-    return true;
+    return shown;
+}
+
+// One line on standard error, after the log so far has reached standard output so that the two
+// keep their order on a terminal: the file's name as given, if any, then `text` (Windows-1252,
+// shown in the chosen encoding).
+void tell(TerminalLog& log, std::FILE* err, Encoding encoding, std::string_view name,
+          std::string_view text) {
+    log.flush();
+    std::string line = "zentrivox-cli: ";
+    if (!name.empty()) line += shownName(name) + ": ";
+    if (encoding == Encoding::utf8) {
+        appendUtf8FromWindows1252(line, text);
+    } else {
+        line.append(text);
+    }
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), err);
+    std::fflush(err);
+}
+
+// Standard error's account of an outcome that is not a clean success.
+void explain(std::string_view path, const NetlistOutcome& outcome, TerminalLog& log, std::FILE* err,
+             Encoding encoding) {
+    if (!outcome.opened) {
+        tell(log, err, encoding, path, std::strerror(outcome.error));
+        return;
+    }
+    switch (outcome.analysis.status) {
+        case AnalysisStatus::readError:
+            tell(log, err, encoding, path, std::strerror(outcome.analysis.readError));
+            break;
+        case AnalysisStatus::floatingPointFault:
+            tell(log, err, encoding, {}, std::string(outcome.analysis.faultText()) + ".");
+            break;
+        case AnalysisStatus::completed:
+            if (!outcome.nonFinite.empty()) {
+                std::string text = "valor n\xE3o finito em ";
+                for (const std::string& variable : outcome.nonFinite)
+                    text += (&variable == &outcome.nonFinite.front() ? "" : ", ") + variable;
+                tell(log, err, encoding, path, text);
+            }
+            break;
+        case AnalysisStatus::elementLimit:
+        case AnalysisStatus::singularSystem:
+        case AnalysisStatus::fatalNetlistError:
+            break;  // the log's last line says it
+    }
+}
+
+// A UTF-8 text written line by line through the log, so that it takes the chosen encoding.
+void logText(TerminalLog& log, std::string_view utf8) {
+    const std::string text = windows1252FromUtf8(utf8);
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        log.appendLine(std::string_view(text).substr(start, end - start));
+        start = end + 1;
+    }
 }
 
 }  // namespace
 
-const char* const kUsage =
-    "uso: zentrivox-cli [--no-stamps] [--encoding=utf-8|windows-1252] NETLIST...\n"
-    "     zentrivox-cli --help | --version\n"
-    "\n"
-    "Analisa cada NETLIST, em ordem, e escreve o relatório na saída padrão.\n"
-    "\"-\" é a entrada padrão.\n"
-    "\n"
-    "  --no-stamps              não mostra o sistema após cada estampa nem o resolvido\n"
-    "  --encoding=utf-8         saída em UTF-8 (o padrão)\n"
-    "  --encoding=windows-1252  saída com os bytes do relatório, em Windows-1252\n"
-    "  --help                   mostra este texto\n"
-    "  --version                mostra a versão\n"
-    "\n"
-    "Estados de saída: 0 todas as análises completas; 1 erro fatal no netlist;\n"
-    "2 uso incorreto ou arquivo que não pôde ser aberto; 3 análise interrompida\n"
-    "(limite de elementos, sistema singular ou erro de ponto flutuante).\n";
-
-std::variant<Options, std::string> parseArguments(const std::vector<std::string_view>& arguments) {
-    Options options;
-    bool onlyFiles = false;
-    for (const std::string_view argument : arguments) {
-        if (onlyFiles || argument == "-" || !argument.starts_with("-")) {
-            options.netlists.emplace_back(argument);
-        } else if (argument == "--") {
-            onlyFiles = true;
-        } else if (argument == "--help" || argument == "-h") {
-            options.action = Options::Action::help;
-        } else if (argument == "--version") {
-            options.action = Options::Action::version;
-        } else if (argument == "--no-stamps") {
-            options.showStamps = false;
-        } else if (argument.starts_with("--encoding=")) {
-            const std::string_view name = argument.substr(11);
-            if (equalsIgnoringCase(name, "utf-8") || equalsIgnoringCase(name, "utf8")) {
-                options.encoding = Encoding::utf8;
-            } else if (equalsIgnoringCase(name, "windows-1252") ||
-                       equalsIgnoringCase(name, "cp1252")) {
-                options.encoding = Encoding::windows1252;
-            } else {
-                return "codificação desconhecida: " + std::string(name);
-            }
-        } else {
-            return "opção desconhecida: " + std::string(argument);
-        }
-    }
-    if (options.action == Options::Action::analyse && options.netlists.empty())
-        return std::string("falta o NETLIST");
-    return options;
-}
-
 TerminalLog::TerminalLog(std::FILE* out, Encoding encoding) : out_(out), encoding_(encoding) {
     buffer_.reserve(kBufferSize + 4096);
-}
-
-TerminalLog::~TerminalLog() {
-    flush();
 }
 
 void TerminalLog::appendLine(std::string_view text) {
@@ -104,53 +137,80 @@ void TerminalLog::appendAsciiLines(std::string_view lines) {
 }
 
 void TerminalLog::flush() {
-    if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), out_);
+    const bool written = std::fwrite(buffer_.data(), 1, buffer_.size(), out_) == buffer_.size();
     buffer_.clear();
-    std::fflush(out_);
+    if (!written || std::fflush(out_) != 0) throw OutputError{errno};
 }
 
 ExitStatus runTerminal(const Options& options, std::FILE* out, std::FILE* err) {
     TerminalLog log(out, options.encoding);
-    if (options.action == Options::Action::version) {
-        logLine(log, "Vers\xE3o %s", kVersion);
-        return ExitStatus::success;
-    }
     // One state for every netlist, as one window analysing file after file.
     auto state = std::make_unique<AnalysisState>();
     const ShowStamps showStamps = [&options] { return options.showStamps; };
-    bool unopened = false;
-    bool endedEarly = false;
+    ExitStatus status = ExitStatus::success;
     for (const std::string& path : options.netlists) {
-        resetForNewAnalysis(*state);
-        NetlistFile file = path == "-" ? openStandardInput() : openNetlist(path.c_str());
-        if (!file) {
-            logLine(log, "Arquivo %s inexistente", windows1252FromUtf8(path));
-            unopened = true;
-            continue;
+        const NetlistOutcome outcome = runNetlist(path, *state, log, showStamps);
+        explain(path, outcome, log, err, options.encoding);
+        status = worse(status, exitStatusOf(outcome));
+        if (status == ExitStatus::fatalNetlistError) break;
+    }
+    log.flush();
+    return status;
+}
+
+namespace {
+
+ExitStatus runOptions(const Options& options, std::FILE* out, std::FILE* err) {
+    switch (options.action) {
+        case Options::Action::help: {
+            TerminalLog log(out, options.encoding);
+            logText(log, usageText());
+            log.flush();
+            return ExitStatus::success;
         }
-        const AnalysisOutcome outcome = runAnalysis(std::move(file), *state, log, showStamps);
-        switch (outcome.status) {
-            case AnalysisStatus::completed:
-                break;
-            case AnalysisStatus::fatalNetlistError:
-                log.flush();
-                return ExitStatus::fatalNetlistError;
-            case AnalysisStatus::floatingPointFault:
-                log.flush();
-                std::fprintf(err, "zentrivox-cli: %.*s.\n",
-                             static_cast<int>(outcome.faultText().size()),
-                             outcome.faultText().data());
-                std::fflush(err);
-                endedEarly = true;
-                break;
-            case AnalysisStatus::elementLimit:
-            case AnalysisStatus::singularSystem:
-                endedEarly = true;
-                break;
+        case Options::Action::version: {
+            TerminalLog log(out, options.encoding);
+            logLine(log, "Vers\xE3o %s", kVersion);
+            log.flush();
+            return ExitStatus::success;
+        }
+        case Options::Action::analyse:
+            return runTerminal(options, out, err);
+    }
+    return ExitStatus::failure;  // not reached: the switch names every action
+}
+
+}  // namespace
+
+ExitStatus runCommandLine(const std::vector<std::string_view>& arguments, std::FILE* out,
+                          std::FILE* err) {
+    const auto parsed = parseArguments(arguments);
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+        std::fprintf(err, "zentrivox-cli: %s\n%s", error->c_str(), usageText().c_str());
+        return ExitStatus::failure;
+    }
+    try {
+        const ExitStatus status = runOptions(std::get<Options>(parsed), out, err);
+        // Closing is the last chance for a write to fail (a full disk, a file system over the
+        // network); the stream is gone either way.
+        if (std::fclose(out) != 0) throw OutputError{errno};
+        return status;
+    } catch (const OutputError& failure) {
+        std::fprintf(err, "zentrivox-cli: %s\n", std::strerror(failure.error));
+        return ExitStatus::failure;
+    }
+}
+
+void openClosedStandardDescriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // open() takes the lowest free descriptor: this one, the lower ones being open now.
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (opened != fd) {
+            if (opened >= 0) close(opened);
+            std::_Exit(static_cast<int>(ExitStatus::failure));
         }
     }
-    if (unopened) return ExitStatus::usage;
-    return endedEarly ? ExitStatus::endedEarly : ExitStatus::success;
 }
 
 }  // namespace zentrivox::cli

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <variant>
 
+#include "analysis.hpp"
 #include "terminal.hpp"
 #include "text_encoding.hpp"
 
@@ -67,6 +69,37 @@ class Terminal : public ::testing::Test {
 
 const std::string kAmplifier = std::string(ZENTRIVOX_EXAMPLES) + "/amplificador-inversor.net";
 
+// A ladder of 100 nodes with a title that is not ASCII: every printout of its system is larger
+// than the program's output buffer, and the lines around each one are encoded.
+std::string largeLadder() {
+    std::string text = "Escada \xE0 terra\n";
+    for (int k = 1; k <= 100; ++k) {
+        const std::string node = std::to_string(k);
+        text += "R" + node + " " + node + " 0 " + std::to_string(k * 37 % 90 + 1) + "\n";
+        if (k > 1) text += "RS" + node + " " + std::to_string(k - 1) + " " + node + " 0.5\n";
+        if (k % 10 == 0) text += "I" + node + " 0 " + node + " 2\n";
+    }
+    return text;
+}
+
+// The engine's own lines for `netlist`, each ending in "\n", in Windows-1252.
+std::string engineLog(const std::string& netlist) {
+    struct Joined : OutputLog {
+        void appendLine(std::string_view line) override {
+            if (line.ends_with('\n')) line.remove_suffix(1);
+            text.append(line).push_back('\n');
+        }
+        std::string text;
+    } log;
+    auto state = std::make_unique<AnalysisState>();
+    resetForNewAnalysis(*state);
+    NetlistFile file(std::tmpfile());
+    std::fwrite(netlist.data(), 1, netlist.size(), file.get());
+    std::rewind(file.get());
+    runAnalysis(std::move(file), *state, log, [] { return true; });
+    return log.text;
+}
+
 TEST_F(Terminal, InvertingAmplifierInUtf8) {
     const Result r = run("'" + kAmplifier + "'");
     EXPECT_EQ(r.status, 0);
@@ -107,6 +140,33 @@ TEST_F(Terminal, EncodingsAndStampOption) {
     EXPECT_EQ(quiet.out, withoutPrintouts);
     for (const Result* r : {&utf8, &raw, &quiet})
         EXPECT_EQ(r->status, 0);
+}
+
+// Printouts larger than the output buffer leave it in one piece behind the encoded lines before
+// them, to a file and to a pipe, in both encodings.
+TEST_F(Terminal, LargePrintoutsInOrderWhereverTheyGo) {
+    const std::string bytes = largeLadder();
+    netlist("ladder.net", bytes);
+    const std::string raw = engineLog(bytes);
+    std::string utf8;
+    appendUtf8FromWindows1252(utf8, raw);
+    ASSERT_GT(raw.size(), 10'000'000u);
+    struct Case {
+        std::string arguments, output;
+        const std::string& expected;
+    } const cases[] = {
+        {"ladder.net", ">stdout", utf8},
+        {"--encoding=windows-1252 ladder.net", ">stdout", raw},
+        {"ladder.net", "| cat >stdout", utf8},
+        {"--encoding=windows-1252 ladder.net ladder.net", "| cat >stdout", raw + raw},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments + " " + c.output);
+        const Result r = run(c.arguments, "", c.output);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.out == c.expected)
+            << r.out.size() << " bytes, " << c.expected.size() << " expected";
+    }
 }
 
 TEST_F(Terminal, SeveralFilesOneLogAndStandardInput) {
@@ -212,6 +272,7 @@ TEST_F(Terminal, HelpAndVersion) {
 // the failure shows at a write or only at the final flush and close.
 TEST_F(Terminal, OutputThatCannotBeWritten) {
     netlist("ok.net", "ok\nV1 1 0 1\nR1 1 0 1\n");
+    netlist("ladder.net", largeLadder());  // printouts that bypass the output buffer
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     ::close(pipeEnds[0]);                                 // nobody will ever read
@@ -227,6 +288,9 @@ TEST_F(Terminal, OutputThatCannotBeWritten) {
         {"ok.net", ">&-", "zentrivox-cli: Bad file descriptor\n"},
         {"--help", ">&-", "zentrivox-cli: Bad file descriptor\n"},
         {"ok.net", brokenPipe, "zentrivox-cli: Broken pipe\n"},
+        {"ladder.net", ">/dev/full", "zentrivox-cli: No space left on device\n"},
+        {"ladder.net", ">&-", "zentrivox-cli: Bad file descriptor\n"},
+        {"ladder.net", brokenPipe, "zentrivox-cli: Broken pipe\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments + " " + c.output);

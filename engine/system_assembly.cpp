@@ -1,6 +1,7 @@
 // Stamps of R, G, I, V, E, F and H on the compact system, and its printout.
 #include "system_assembly.hpp"
 
+#include "record_filling.hpp"
 #include "system_printout.hpp"
 
 namespace zentrivox {
@@ -8,14 +9,18 @@ namespace {
 
 void addEntry(AnalysisState& state, int row, int column, double value) {
     double& entry = state.systemMatrix[row][column];
+    const double before = entry;
     entry = state.arithmetic.add(entry, value);
     state.rowsChanged[row] = true;
+    if (state.record) recordEntry(*state.record, row, column, before, entry, value);
 }
 
 void subtractEntry(AnalysisState& state, int row, int column, double value) {
     double& entry = state.systemMatrix[row][column];
+    const double before = entry;
     entry = state.arithmetic.subtract(entry, value);
     state.rowsChanged[row] = true;
+    if (state.record) recordEntry(*state.record, row, column, before, entry, -value);
 }
 
 // One printout per thread: assembly after assembly, it keeps the room of the largest system.
@@ -88,6 +93,7 @@ AnalysisStatus assembleSystem(AnalysisState& state, const ShowStamps& showStamps
     // 2-3. Stamp in netlist order, the system shown after each element when asked.
     for (int i = 1; i <= state.elementCount; ++i) {
         const Element& element = state.netlist[i];
+        if (state.record) recordStampStart(*state.record, i);
         stampElement(state, element);
         if (state.arithmetic.faulted()) return AnalysisStatus::floatingPointFault;
         if (showStamps()) {

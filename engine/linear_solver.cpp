@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -45,10 +47,37 @@ void eliminateChecked(Matrix& m, int n, int i, double t, FloatingPointGuard& ari
     }
 }
 
+// True when an entry of rows 1..n and columns 1..n + 1 is a negative zero.
+bool hasNegativeZero(const Matrix& m, int n) {
+    constexpr auto kNegativeZero = std::bit_cast<std::uint64_t>(-0.0);
+    bool found = false;
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n + 1; ++j)
+            found |= std::bit_cast<std::uint64_t>(m[i][j]) == kNegativeZero;
+    return found;
+}
+
+// Row l of the elimination at pivot i: every column in `columns` loses f times its p.
+inline void subtractMultiple(std::array<double, kMaxVariables + 2>& row, double f, int n,
+                             bool dense, const int* columns, const double* ps, int count) {
+    if (dense) {
+        for (int k = 0; k < count; ++k)
+            row[n + 1 - k] = row[n + 1 - k] - f * ps[k];
+    } else {
+        for (int k = 0; k < count; ++k)
+            row[columns[k]] = row[columns[k]] - f * ps[k];
+    }
+}
+
 // The same operations on the same operands when none of them can fault: every entry of row l
 // in a column whose p is not zero changes once, by m[l][i] times that p, so the rows can go one at
 // a time over the list of those columns.
-void eliminateUnchecked(Matrix& m, int n, int i, double t) {
+//
+// With f = m[l][i] zero, f p is a zero too, and x - (+-0) is x for every x but -0. The rows below
+// i have never been a pivot row: none was divided by a pivot, the one way a -0 arises here (x - y
+// is -0 only when x is), so without a -0 in the system at the start they hold none, and their
+// rows with a zero f are left as they are. The rows above keep every operation.
+void eliminateUnchecked(Matrix& m, int n, int i, double t, bool negativeZeros) {
     std::array<int, kMaxVariables + 1> columns;
     std::array<double, kMaxVariables + 1> ps;
     int count = 0;
@@ -60,17 +89,12 @@ void eliminateUnchecked(Matrix& m, int n, int i, double t) {
         }
     }
     const bool dense = count == n + 1 - i;  // then the columns are n + 1 down to i + 1
-    for (int l = 1; l <= n; ++l) {
-        if (l == i) continue;
+    for (int l = 1; l < i; ++l)
+        subtractMultiple(m[l], m[l][i], n, dense, columns.data(), ps.data(), count);
+    for (int l = i + 1; l <= n; ++l) {
         const double f = m[l][i];
-        auto& row = m[l];
-        if (dense) {
-            for (int k = 0; k < count; ++k)
-                row[n + 1 - k] = row[n + 1 - k] - f * ps[k];
-        } else {
-            for (int k = 0; k < count; ++k)
-                row[columns[k]] = row[columns[k]] - f * ps[k];
-        }
+        if (f != 0 || negativeZeros)
+            subtractMultiple(m[l], f, n, dense, columns.data(), ps.data(), count);
     }
 }
 
@@ -86,6 +110,7 @@ AnalysisStatus solveSystem(AnalysisState& state, OutputLog& log) {
     // checked arithmetic could record nothing, so the elimination may skip the checks. Rounding
     // is monotonic, so bounds computed in doubles bound the computed results.
     double bound = largestMagnitude(m, n);
+    const bool negativeZeros = hasNegativeZero(m, n);
     for (int i = 1; i <= n; ++i) {
         // 1. Pivot search: the first row with the largest magnitude in column i.
         double t = 0;
@@ -119,7 +144,7 @@ AnalysisStatus solveSystem(AnalysisState& state, OutputLog& log) {
         const double pLargest = rowLargest / std::fabs(t);
         const double next = bound + columnLargest * pLargest;
         if (next < kUncheckedLimit) {  // false for a NaN or an infinity too
-            eliminateUnchecked(m, n, i, t);
+            eliminateUnchecked(m, n, i, t, negativeZeros);
             bound = std::max(next, pLargest);
         } else {
             eliminateChecked(m, n, i, t, arithmetic);

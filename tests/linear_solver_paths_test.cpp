@@ -71,6 +71,17 @@ const Family kFamilies[] = {
          if (i == j) return -1 - signedUniform(r, 1) * signedUniform(r, 1);
          return pick < 4 ? 0.0 : pick < 7 ? -0.0 : signedUniform(r, 10);
      }},
+    {"sparse with no negative zero, negative pivots dividing zeros into some",
+     [](auto& r, int i, int j) {
+         if (i == j) return -1 - signedUniform(r, 1) * signedUniform(r, 1);
+         return r() % 10 < 7 ? 0.0 : signedUniform(r, 10);
+     }},
+    {"banded, as a grid of nodes makes it",
+     [](auto& r, int i, int j) {
+         if (i == j) return 4 + signedUniform(r, 1);
+         const int apart = i > j ? i - j : j - i;
+         return apart == 1 || apart == 10 ? -1 + signedUniform(r, 0.5) : 0.0;
+     }},
     {"growing past the bound, some overflowing",
      [](auto& r, int, int) {
          return std::ldexp(signedUniform(r, 1), static_cast<int>(r() % 1000));

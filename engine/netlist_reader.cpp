@@ -1,6 +1,7 @@
 // The netlist format: a title line, then one element or comment per line, fields by white space.
 #include "netlist_reader.hpp"
 
+#include <cstdint>
 #include <cstring>
 
 #include "netlist_file.hpp"
@@ -41,6 +42,9 @@ bool scanValue(const char*& text, double& value) {
 struct ReaderBuffers {
     LinePiece line{};
     std::array<Name, 4> nodes{};
+    // The known names by a hash of their text, so that a node is found without comparing its
+    // name with every other: slot h holds index + 1 of a name hashed there, 0 when free.
+    std::array<std::uint8_t, 256> nodeSlots{};
 };
 
 ReaderBuffers& buffers() {
@@ -101,25 +105,70 @@ void echoElement(OutputLog& log, const Element& element, const std::array<Name, 
     }
 }
 
+// A name not known yet, numbered next; nothing after the node limit is logged.
+std::optional<int> addNode(AnalysisState& state, OutputLog& log, const char* name) {
+    if (state.variableCount == kMaxVariables) {
+        logLine(log, "O programa s\xF3 aceita ate %d n\xF3s", kMaxVariables);
+        return std::nullopt;
+    }
+    ++state.variableCount;
+    std::strncpy(state.variableNames[state.variableCount].data(), name, kMaxNameLength + 1);
+    return state.variableCount;
+}
+
+// FNV-1a over the name's characters, folded to a slot.
+std::size_t slotOf(const char* name) {
+    std::uint32_t hash = 2166136261u;
+    for (; *name != '\0'; ++name)
+        hash = (hash ^ static_cast<unsigned char>(*name)) * 16777619u;
+    return (hash ^ (hash >> 8) ^ (hash >> 16)) & 255;
+}
+
+// The free slot of `name`, or the one holding it. With at most 101 names in 256 slots there is
+// always a free one.
+std::size_t probe(const ReaderBuffers& buffers, const AnalysisState& state, const char* name) {
+    std::size_t slot = slotOf(name);
+    while (buffers.nodeSlots[slot] != 0 &&
+           !sameName(state.variableNames[buffers.nodeSlots[slot] - 1u].data(), name))
+        slot = (slot + 1) & 255;
+    return slot;
+}
+
+// Indexes the names the state knows when reading starts: ground, or whatever a caller left.
+void indexKnownNames(ReaderBuffers& buffers, const AnalysisState& state) {
+    buffers.nodeSlots.fill(0);
+    for (int k = 0; k <= state.variableCount; ++k) {
+        const std::size_t slot = probe(buffers, state, state.variableNames[k].data());
+        if (buffers.nodeSlots[slot] == 0)
+            buffers.nodeSlots[slot] = static_cast<std::uint8_t>(k + 1);
+    }
+}
+
+// findOrAddNode through the index: the same answers, the same message at the limit.
+std::optional<int> findOrAddIndexed(ReaderBuffers& buffers, AnalysisState& state, OutputLog& log,
+                                    const char* name) {
+    const std::size_t slot = probe(buffers, state, name);
+    if (buffers.nodeSlots[slot] != 0) return buffers.nodeSlots[slot] - 1;
+    const auto added = addNode(state, log, name);
+    if (added) buffers.nodeSlots[slot] = static_cast<std::uint8_t>(*added + 1);
+    return added;
+}
+
 }  // namespace
 
 std::optional<int> findOrAddNode(AnalysisState& state, OutputLog& log, const char* name) {
     // 1. Known names, ground first, in order of first appearance.
     for (int k = 0; k <= state.variableCount; ++k)
         if (sameName(state.variableNames[k].data(), name)) return k;
-    // 2. The node limit.
-    if (state.variableCount == kMaxVariables) {
-        logLine(log, "O programa s\xF3 aceita ate %d n\xF3s", kMaxVariables);
-        return std::nullopt;
-    }
-    // 3. A new node.
-    ++state.variableCount;
-    std::strncpy(state.variableNames[state.variableCount].data(), name, kMaxNameLength + 1);
-    return state.variableCount;
+    // 2. A new node, unless the limit is reached.
+    return addNode(state, log, name);
 }
 
 AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log) {
-    auto& [line, nodes] = buffers();
+    ReaderBuffers& reader = buffers();
+    auto& line = reader.line;
+    auto& nodes = reader.nodes;
+    indexKnownNames(reader, state);
     // 1-2. The title is never parsed; an empty file has an empty title.
     logLine(log, "Lendo netlist:");
     switch (readLinePiece(file, line)) {
@@ -175,7 +224,7 @@ AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log
 
         int* const indexes[] = {&element.a, &element.b, &element.c, &element.d};
         for (int n = 0; n < fields->nodes; ++n) {
-            const auto index = findOrAddNode(state, log, nodes[n].data());
+            const auto index = findOrAddIndexed(reader, state, log, nodes[n].data());
             if (!index) return AnalysisStatus::fatalNetlistError;
             *indexes[n] = *index;
         }

@@ -15,6 +15,7 @@
 #include "netlists.hpp"
 #include "number_format.hpp"
 #include "solution_report.hpp"
+#include "system_assembly.hpp"
 #include "text_encoding.hpp"
 
 namespace zentrivox::bench {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "solution_report.hpp"
 #include "text_encoding.hpp"
 
 namespace zentrivox::cli {
@@ -17,18 +18,17 @@ NetlistOutcome runNetlist(std::string_view path, AnalysisState& state, OutputLog
     NetlistFile file = name == "-" ? openStandardInput() : openNetlist(name.c_str());
     if (!file) {
         const int error = errno;
-        logLine(log, "Arquivo %s inexistente", windows1252FromUtf8(name));
+        logLine(log, "Arquivo %s inexistente"_cp, windows1252FromUtf8(name));
         return {false, error, {}, {}};
     }
     NetlistOutcome outcome{
         true, 0, runAnalysis(std::move(file), state, log, showStamps, request), {}};
     if (outcome.analysis.status != AnalysisStatus::completed) return outcome;
-    // The values the report printed: a variable in ground's column has none.
-    const int rightHandSide = state.equationCount + 1;
+    // The values the report printed: a variable joined to ground's column has none.
     for (int k = 1; k <= state.variableCount; ++k) {
-        const int column = state.columnMap[k];
-        if (column != 0 && !std::isfinite(state.systemMatrix[column][rightHandSide]))
-            outcome.nonFinite.emplace_back(state.variableNames[k].data());
+        const SolutionEntry entry = solutionEntry(state, k);
+        if (entry.state == SolutionState::computed && !std::isfinite(entry.value))
+            outcome.nonFinite.emplace_back(entry.name);
     }
     return outcome;
 }

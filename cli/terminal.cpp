@@ -87,7 +87,7 @@ void explain(std::string_view path, const NetlistOutcome& outcome, TerminalLog& 
             break;
         case AnalysisStatus::completed:
             if (!outcome.nonFinite.empty()) {
-                std::string text = "valor n\xE3o finito em ";
+                std::string text = "valor não finito em "_cp;
                 for (const std::string& variable : outcome.nonFinite)
                     text += (&variable == &outcome.nonFinite.front() ? "" : ", ") + variable;
                 tell(log, err, encoding, path, text);
@@ -202,7 +202,7 @@ ExitStatus runOptions(const Options& options, std::FILE* out, std::FILE* err) {
         }
         case Options::Action::version: {
             TerminalLog log(out, options.encoding);
-            logLine(log, "Vers\xE3o %s", kVersion);
+            logLine(log, "Versão %s"_cp, kVersion);
             log.flush();
             return ExitStatus::success;
         }

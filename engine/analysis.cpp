@@ -10,6 +10,7 @@
 #include "netlist_reader.hpp"
 #include "record_filling.hpp"
 #include "solution_report.hpp"
+#include "system_assembly.hpp"
 
 namespace zentrivox {
 namespace {
@@ -60,13 +61,14 @@ AnalysisOutcome runPhases(NetlistFile file, AnalysisState& state, OutputLog& log
         const bool fault = status == AnalysisStatus::floatingPointFault;
         return AnalysisOutcome{status, fault ? state.arithmetic.first() : FloatingPointFault::none};
     };
-    // 1-2. Reading, then the file is closed. The reader returns straight from the read that
+    // 1-2. Reading, then the file is closed. The reader returns straight from a read that
     // failed, so errno still tells why.
     AnalysisStatus status = readNetlist(file.get(), state, log);
     const int readError = status == AnalysisStatus::readError ? errno : 0;
     file.reset();
     if (record) {
-        // An element that ended the reading was never read whole.
+        // An element that ended the reading was never read whole; a read that failed ended it
+        // before the piece it cut short became an element.
         const bool whole =
             status == AnalysisStatus::completed || status == AnalysisStatus::readError;
         recordElements(*record, state, whole ? state.elementCount : state.elementCount - 1);
@@ -88,7 +90,7 @@ AnalysisOutcome runPhases(NetlistFile file, AnalysisState& state, OutputLog& log
     // 5. Solving.
     if ((status = solveSystem(state, log)) != AnalysisStatus::completed) return outcome(status);
     if (showStamps()) {
-        logLine(log, "Sistema resolvido:");
+        logLine(log, "Sistema resolvido:"_cp);
         printSystem(state, log);
     }
     // 6. Report.

@@ -1,6 +1,7 @@
 // The engine's front door: the analysis state and one analysis of an opened netlist.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "analysis_record.hpp"
@@ -9,7 +10,6 @@
 #include "floating_point.hpp"
 #include "netlist_file.hpp"
 #include "output_log.hpp"
-#include "system_assembly.hpp"
 
 namespace zentrivox {
 
@@ -23,6 +23,10 @@ struct AnalysisOutcome {
     // The fault's message without the full stop; empty for any other outcome.
     std::string_view faultText() const { return faultMessage(fault); }
 };
+
+// Whether the system is printed after every element and after solving; asked each time, so a
+// window's option can change while an analysis runs.
+using ShowStamps = std::function<bool()>;
 
 // Reads, contracts, assembles, solves and reports one netlist, logging every line. The file is
 // closed when reading ends. The engine never ends the process: a fatal netlist error comes back

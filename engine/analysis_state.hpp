@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "element_kind.hpp"
 #include "floating_point.hpp"
 
 namespace zentrivox {
@@ -21,6 +22,7 @@ using VariableName = std::array<char, kMaxVariableNameLength + 1>;
 
 // One netlist element. Indexes name variables: 0 is ground.
 struct Element {
+    ElementKind kind = ElementKind::resistor;
     Name name{};       // first character is the kind letter, upper case
     double value = 0;  // unused by op-amps
     int a = 0, b = 0;  // first and second node

@@ -19,32 +19,32 @@ void nameCurrent(AnalysisState& state, int index, const char* prefix, const Elem
 }
 
 void logInternalNetlist(const AnalysisState& state, OutputLog& log) {
-    logLine(log, "Netlist interno final");
+    logLine(log, "Netlist interno final"_cp);
     for (int i = 1; i <= state.elementCount; ++i) {
         const Element& e = state.netlist[i];
         const char* name = e.name.data();
-        switch (e.name[0]) {
-            case 'R':
-            case 'I':
+        switch (e.kind) {
+            case ElementKind::resistor:
+            case ElementKind::currentSource:
                 logLine(log, "%s %d %d %g", name, e.a, e.b, e.value);
                 break;
-            case 'V':
+            case ElementKind::voltageSource:
                 logLine(log, "%s %d %d %g", name, e.a, e.b, e.value);
-                logLine(log, "Corrente jx: %d", e.x);
+                logLine(log, "Corrente jx: %d"_cp, e.x);
                 break;
-            case 'G':
+            case ElementKind::voltageControlledCurrent:
                 logLine(log, "%s %d %d %d %d %g", name, e.a, e.b, e.c, e.d, e.value);
                 break;
-            case 'E':
-            case 'F':
+            case ElementKind::voltageControlledVoltage:
+            case ElementKind::currentControlledCurrent:
                 logLine(log, "%s %d %d %d %d %g", name, e.a, e.b, e.c, e.d, e.value);
-                logLine(log, "Corrente jx: %d", e.x);
+                logLine(log, "Corrente jx: %d"_cp, e.x);
                 break;
-            case 'H':
+            case ElementKind::currentControlledVoltage:
                 logLine(log, "%s %d %d %d %d %g", name, e.a, e.b, e.c, e.d, e.value);
-                logLine(log, "Correntes jx e jy: %d, %d", e.x, e.y);
+                logLine(log, "Correntes jx e jy: %d, %d"_cp, e.x, e.y);
                 break;
-            case 'O':  // an op-amp has no current variable
+            case ElementKind::opAmp:  // an op-amp has no current variable
                 logLine(log, "%s %d %d %d %d", name, e.a, e.b, e.c, e.d);
                 break;
         }
@@ -59,7 +59,7 @@ bool mergeIndices(VariableMap& map, int i, int j, OutputLog& log) {
     const int hi = std::max(map[i], map[j]);
     // 2. Already one row (or column): the circuit has no solution of this form.
     if (lo == hi) {
-        logLine(log, "Circuito inv\xE1lido");
+        logLine(log, "Circuito inválido"_cp);
         return false;
     }
     // 3. hi joins lo; everything above hi moves down by one.
@@ -71,10 +71,7 @@ bool mergeIndices(VariableMap& map, int i, int j, OutputLog& log) {
 }
 
 bool contractAmplifier(AnalysisState& state, OutputLog& log, int a, int b, int c, int d) {
-    logLine(log,
-            "Sa\xED"
-            "da: %d %d; entrada %d %d",
-            a, b, c, d);
+    logLine(log, "Saída: %d %d; entrada %d %d"_cp, a, b, c, d);
     const bool rows = mergeIndices(state.rowMap, a, b, log);
     if (state.record) recordContraction(*state.record, MapKind::row, a, b, rows);
     if (!rows) return false;
@@ -85,14 +82,14 @@ bool contractAmplifier(AnalysisState& state, OutputLog& log, int a, int b, int c
 
 bool checkVariableLimit(const AnalysisState& state, OutputLog& log) {
     if (state.variableCount <= kMaxVariables) return true;
-    logLine(log, "As vari\xE1veis extra excederam o n\xFAmero de vari\xE1veis permitido (%d)",
+    logLine(log, "As variáveis extra excederam o número de variáveis permitido (%d)"_cp,
             kMaxVariables);
     return false;
 }
 
 AnalysisStatus allocateCurrents(AnalysisState& state, OutputLog& log) {
     // 1-2. Before any contraction the system has one equation per node.
-    logLine(log, "Amplificadores operacionais:");
+    logLine(log, "Amplificadores operacionais:"_cp);
     state.nodeCount = state.variableCount;
     state.equationCount = state.nodeCount;
 
@@ -100,19 +97,23 @@ AnalysisStatus allocateCurrents(AnalysisState& state, OutputLog& log) {
     for (int i = 1; i <= state.elementCount; ++i) {
         Element& e = state.netlist[i];
         bool valid = true;
-        switch (e.name[0]) {
-            case 'V':
-            case 'E':
-            case 'F':
-                ++state.variableCount;
+        // The currents first, all of them, then the limit: as many as the table says.
+        state.variableCount += infoOf(e.kind).currents;
+        switch (e.kind) {
+            case ElementKind::voltageSource:  // row x: the source's equation at a and b
+            case ElementKind::voltageControlledVoltage:
                 if (!checkVariableLimit(state, log)) return AnalysisStatus::fatalNetlistError;
                 nameCurrent(state, state.variableCount, "j", e);
                 e.x = state.variableCount;
-                valid = e.name[0] == 'F' ? contractAmplifier(state, log, e.x, 0, e.c, e.d)
-                                         : contractAmplifier(state, log, e.a, e.b, 0, e.x);
+                valid = contractAmplifier(state, log, e.a, e.b, 0, e.x);
                 break;
-            case 'H':
-                state.variableCount += 2;
+            case ElementKind::currentControlledCurrent:  // column x: the controlling short
+                if (!checkVariableLimit(state, log)) return AnalysisStatus::fatalNetlistError;
+                nameCurrent(state, state.variableCount, "j", e);
+                e.x = state.variableCount;
+                valid = contractAmplifier(state, log, e.x, 0, e.c, e.d);
+                break;
+            case ElementKind::currentControlledVoltage:
                 if (!checkVariableLimit(state, log)) return AnalysisStatus::fatalNetlistError;
                 nameCurrent(state, state.variableCount - 1, "jx", e);
                 nameCurrent(state, state.variableCount, "jy", e);
@@ -121,11 +122,13 @@ AnalysisStatus allocateCurrents(AnalysisState& state, OutputLog& log) {
                 valid = contractAmplifier(state, log, e.a, e.b, 0, e.y) &&
                         contractAmplifier(state, log, e.x, 0, e.c, e.d);
                 break;
-            case 'O':
+            case ElementKind::opAmp:
                 valid = contractAmplifier(state, log, e.a, e.b, e.c, e.d);
                 --state.equationCount;
                 break;
-            default:  // R, G and I need no current
+            case ElementKind::resistor:  // no current, no contraction
+            case ElementKind::currentSource:
+            case ElementKind::voltageControlledCurrent:
                 break;
         }
         if (state.record) recordContractingElement(*state.record, e);
@@ -133,15 +136,13 @@ AnalysisStatus allocateCurrents(AnalysisState& state, OutputLog& log) {
     }
 
     // 4. The numbering: every variable with its column.
-    logLine(log, "Vari\xE1veis internas: ");
+    logLine(log, "Variáveis internas: "_cp);
     for (int k = 0; k <= state.variableCount; ++k)
         logLine(log, "%d -> %s (%d)", k, state.variableNames[k].data(), state.columnMap[k]);
 
     // 5-6. The netlist as the stamps will see it, and the size of the system.
     logInternalNetlist(state, log);
-    logLine(log,
-            "O circuito tem %d n\xF3s, %d vari\xE1veis, %d equa\xE7\xF5"
-            "es e %d elementos",
+    logLine(log, "O circuito tem %d nós, %d variáveis, %d equações e %d elementos"_cp,
             state.nodeCount, state.variableCount, state.equationCount, state.elementCount);
     return AnalysisStatus::completed;
 }

@@ -50,7 +50,7 @@ AnalysisStatus solveSystem(AnalysisState& state, OutputLog& log) {
         // 3. No usable pivot (NaN included).
         if (!(std::fabs(t) >= kSingularityThreshold)) {
             if (record) recordSingularStep(*record, state, i, a, t);
-            logLine(log, "Sistema singular");
+            logLine(log, "Sistema singular"_cp);
             return AnalysisStatus::singularSystem;
         }
         // 4. Normalise row i, right-hand side first, and eliminate column j from every other

@@ -37,21 +37,6 @@ bool scanValue(const char*& text, double& value) {
     return true;
 }
 
-// The reader's buffers, kept for the life of the program and cleared before each line so that
-// no field of an earlier line or file is ever used.
-struct ReaderBuffers {
-    LinePiece line{};
-    std::array<Name, 4> nodes{};
-    // The known names by a hash of their text, so that a node is found without comparing its
-    // name with every other: slot h holds index + 1 of a name hashed there, 0 when free.
-    std::array<std::uint8_t, 256> nodeSlots{};
-};
-
-ReaderBuffers& buffers() {
-    static ReaderBuffers instance;
-    return instance;
-}
-
 // strcmp's equality, inline: the node search compares every name with every known one, and the
 // names are a few characters long, so the call would cost more than the comparison.
 bool sameName(const char* a, const char* b) {
@@ -67,54 +52,42 @@ char toUpper(char ch) {
     return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
 }
 
-// How many node fields each kind has, and whether a value follows them.
-struct Fields {
-    int nodes;
-    bool value;
-};
-
-std::optional<Fields> fieldsOf(char kind) {
-    switch (kind) {
-        case 'R':
-        case 'I':
-        case 'V':
-            return Fields{2, true};
-        case 'G':
-        case 'E':
-        case 'F':
-        case 'H':
-            return Fields{4, true};
-        case 'O':
-            return Fields{4, false};
-        default:
-            return std::nullopt;
-    }
-}
-
-void echoElement(OutputLog& log, const Element& element, const std::array<Name, 4>& nodes,
-                 Fields fields) {
+void echoElement(OutputLog& log, const Element& element, const std::array<Name, 4>& nodes) {
     const char* name = element.name.data();
-    if (fields.nodes == 2) {
-        logLine(log, "%s %s %s %g", name, nodes[0].data(), nodes[1].data(), element.value);
-    } else if (fields.value) {
-        logLine(log, "%s %s %s %s %s %g", name, nodes[0].data(), nodes[1].data(), nodes[2].data(),
-                nodes[3].data(), element.value);
-    } else {
-        logLine(log, "%s %s %s %s %s", name, nodes[0].data(), nodes[1].data(), nodes[2].data(),
-                nodes[3].data());
+    switch (element.kind) {
+        case ElementKind::resistor:
+        case ElementKind::currentSource:
+        case ElementKind::voltageSource:
+            logLine(log, "%s %s %s %g", name, nodes[0].data(), nodes[1].data(), element.value);
+            break;
+        case ElementKind::voltageControlledCurrent:
+        case ElementKind::voltageControlledVoltage:
+        case ElementKind::currentControlledCurrent:
+        case ElementKind::currentControlledVoltage:
+            logLine(log, "%s %s %s %s %s %g", name, nodes[0].data(), nodes[1].data(),
+                    nodes[2].data(), nodes[3].data(), element.value);
+            break;
+        case ElementKind::opAmp:
+            logLine(log, "%s %s %s %s %s", name, nodes[0].data(), nodes[1].data(), nodes[2].data(),
+                    nodes[3].data());
+            break;
     }
 }
 
 // A name not known yet, numbered next; nothing after the node limit is logged.
 std::optional<int> addNode(AnalysisState& state, OutputLog& log, const char* name) {
     if (state.variableCount == kMaxVariables) {
-        logLine(log, "O programa s\xF3 aceita ate %d n\xF3s", kMaxVariables);
+        logLine(log, "O programa só aceita ate %d nós"_cp, kMaxVariables);
         return std::nullopt;
     }
     ++state.variableCount;
     std::strncpy(state.variableNames[state.variableCount].data(), name, kMaxNameLength + 1);
     return state.variableCount;
 }
+
+// The known names by a hash of their text, so that a node is found without comparing its name
+// with every other: slot h holds index + 1 of a name hashed there, 0 when free.
+using NodeSlots = std::array<std::uint8_t, 256>;
 
 // FNV-1a over the name's characters, folded to a slot.
 std::size_t slotOf(const char* name) {
@@ -126,31 +99,28 @@ std::size_t slotOf(const char* name) {
 
 // The free slot of `name`, or the one holding it. With at most 101 names in 256 slots there is
 // always a free one.
-std::size_t probe(const ReaderBuffers& buffers, const AnalysisState& state, const char* name) {
+std::size_t probe(const NodeSlots& slots, const AnalysisState& state, const char* name) {
     std::size_t slot = slotOf(name);
-    while (buffers.nodeSlots[slot] != 0 &&
-           !sameName(state.variableNames[buffers.nodeSlots[slot] - 1u].data(), name))
+    while (slots[slot] != 0 && !sameName(state.variableNames[slots[slot] - 1u].data(), name))
         slot = (slot + 1) & 255;
     return slot;
 }
 
 // Indexes the names the state knows when reading starts: ground, or whatever a caller left.
-void indexKnownNames(ReaderBuffers& buffers, const AnalysisState& state) {
-    buffers.nodeSlots.fill(0);
+void indexKnownNames(NodeSlots& slots, const AnalysisState& state) {
     for (int k = 0; k <= state.variableCount; ++k) {
-        const std::size_t slot = probe(buffers, state, state.variableNames[k].data());
-        if (buffers.nodeSlots[slot] == 0)
-            buffers.nodeSlots[slot] = static_cast<std::uint8_t>(k + 1);
+        const std::size_t slot = probe(slots, state, state.variableNames[k].data());
+        if (slots[slot] == 0) slots[slot] = static_cast<std::uint8_t>(k + 1);
     }
 }
 
 // findOrAddNode through the index: the same answers, the same message at the limit.
-std::optional<int> findOrAddIndexed(ReaderBuffers& buffers, AnalysisState& state, OutputLog& log,
+std::optional<int> findOrAddIndexed(NodeSlots& slots, AnalysisState& state, OutputLog& log,
                                     const char* name) {
-    const std::size_t slot = probe(buffers, state, name);
-    if (buffers.nodeSlots[slot] != 0) return buffers.nodeSlots[slot] - 1;
+    const std::size_t slot = probe(slots, state, name);
+    if (slots[slot] != 0) return slots[slot] - 1;
     const auto added = addNode(state, log, name);
-    if (added) buffers.nodeSlots[slot] = static_cast<std::uint8_t>(*added + 1);
+    if (added) slots[slot] = static_cast<std::uint8_t>(*added + 1);
     return added;
 }
 
@@ -165,12 +135,13 @@ std::optional<int> findOrAddNode(AnalysisState& state, OutputLog& log, const cha
 }
 
 AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log) {
-    ReaderBuffers& reader = buffers();
-    auto& line = reader.line;
-    auto& nodes = reader.nodes;
-    indexKnownNames(reader, state);
+    // The node fields are cleared before each line, so that none of an earlier line is used.
+    LinePiece line{};
+    std::array<Name, 4> nodes{};
+    NodeSlots nodeSlots{};
+    indexKnownNames(nodeSlots, state);
     // 1-2. The title is never parsed; an empty file has an empty title.
-    logLine(log, "Lendo netlist:");
+    logLine(log, "Lendo netlist:"_cp);
     switch (readLinePiece(file, line)) {
         case PieceRead::piece:
             break;
@@ -180,14 +151,14 @@ AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log
         case PieceRead::readError:
             return AnalysisStatus::readError;
     }
-    logLine(log, "Titulo: %s", line);
+    logLine(log, "Titulo: %s"_cp, line);
     if (state.record) recordTitle(*state.record, line);
     // 3. One element or comment per piece. A read error ends the reading at once, leaving errno
     // as the failed read set it for the caller.
     for (PieceRead read; (read = readLinePiece(file, line)) != PieceRead::endOfFile;) {
         if (read == PieceRead::readError) return AnalysisStatus::readError;
         if (++state.elementCount > kMaxElements) {
-            logLine(log, "O programa s\xF3 aceita at\xE9 %d elementos", kMaxElements);
+            logLine(log, "O programa só aceita até %d elementos"_cp, kMaxElements);
             return AnalysisStatus::elementLimit;
         }
         line[0] = toUpper(line[0]);
@@ -203,28 +174,29 @@ AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log
 
         const char kind = line[0];
         if (kind == '*') {
-            logLine(log, "Coment\xE1rio: %s", line);
+            logLine(log, "Comentário: %s"_cp, line);
             --state.elementCount;
             continue;
         }
-        const auto fields = fieldsOf(kind);
-        if (!fields) {
-            logLine(log, "Elemento desconhecido: %s", line);
+        const ElementKindInfo* const info = findElementKind(kind);
+        if (info == nullptr) {
+            logLine(log, "Elemento desconhecido: %s"_cp, line);
             return AnalysisStatus::fatalNetlistError;
         }
+        element.kind = info->kind;
         bool complete = true;
-        for (int n = 0; n < fields->nodes && complete; ++n)
+        for (int n = 0; n < info->nodes && complete; ++n)
             complete = scanName(rest, nodes[n]);
-        if (complete && fields->value) complete = scanValue(rest, element.value);
+        if (complete && info->hasValue) complete = scanValue(rest, element.value);
         if (!complete) {
-            logLine(log, "Elemento incompleto: %s", line);
+            logLine(log, "Elemento incompleto: %s"_cp, line);
             return AnalysisStatus::fatalNetlistError;
         }
-        echoElement(log, element, nodes, *fields);
+        echoElement(log, element, nodes);
 
         int* const indexes[] = {&element.a, &element.b, &element.c, &element.d};
-        for (int n = 0; n < fields->nodes; ++n) {
-            const auto index = findOrAddIndexed(reader, state, log, nodes[n].data());
+        for (int n = 0; n < info->nodes; ++n) {
+            const auto index = findOrAddIndexed(nodeSlots, state, log, nodes[n].data());
             if (!index) return AnalysisStatus::fatalNetlistError;
             *indexes[n] = *index;
         }

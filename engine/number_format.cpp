@@ -14,13 +14,11 @@
 namespace zentrivox {
 namespace {
 
-// Writes "+INF" and friends right-aligned to `width`; false for a finite value.
-bool appendNonFinite(std::string& out, double value, int width) {
+// Writes "+INF" and friends; false for a finite value.
+bool appendNonFinite(std::string& out, double value) {
     if (std::isfinite(value)) return false;
-    const char* text = std::isnan(value) ? (std::signbit(value) ? "-NAN" : "+NAN")
-                                         : (std::signbit(value) ? "-INF" : "+INF");
-    if (width > 4) out.append(static_cast<std::size_t>(width - 4), ' ');
-    out.append(text);
+    out.append(std::isnan(value) ? (std::signbit(value) ? "-NAN" : "+NAN")
+                                 : (std::signbit(value) ? "-INF" : "+INF"));
     return true;
 }
 
@@ -46,7 +44,7 @@ void appendGeneralExactly(std::string& out, double value) {
 }
 
 void appendGeneral(std::string& out, double value) {
-    if (appendNonFinite(out, value, 0)) return;
+    if (appendNonFinite(out, value)) return;
     // The shortest digits that read back as `value` lie within half a unit in the last place of
     // it, and six-digit decimals are much farther apart than that: rounded to six digits they
     // give what the exact value gives, unless they stop on a tie (seven digits, the last a 5),

@@ -56,6 +56,10 @@ void formatLogText(std::string& out, std::string_view format,
     if (next != arguments.end()) throw std::logic_error("logLine: too many arguments");
 }
 
+void logFormatDoesNotMatchItsArguments() {
+    throw std::logic_error("logLine: format does not match its arguments");
+}
+
 std::string& logScratch() {
     static thread_local std::string scratch = [] {
         std::string s;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "windows1252_literal.hpp"
+
 namespace zentrivox {
 
 // Every line of the report goes through here. Texts are Windows-1252 bytes; a text taken from
@@ -51,12 +53,54 @@ void formatLogText(std::string& out, std::string_view format,
 // grown to the longest text.
 std::string& logScratch();
 
-// Formats one text and appends it as one line. `format` is always one of the program's own
-// literals: text from a netlist or a file name only ever travels as an argument.
+// The conversion an argument of type T takes: 's', 'd', 'g', or 0 for none.
+template <typename T>
+constexpr char conversionFor() {
+    using Plain = std::remove_cvref_t<T>;
+    if constexpr (std::is_same_v<Plain, int>) {
+        return 'd';
+    } else if constexpr (std::is_same_v<Plain, double>) {
+        return 'g';
+    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+        return 's';
+    } else {
+        return 0;
+    }
+}
+
+// Not constexpr: a format checked at compile time that reaches it does not compile.
+void logFormatDoesNotMatchItsArguments();
+
+// A format of logLine, checked against its arguments' types by the compiler: each conversion
+// takes the next argument, and none is left over.
 template <typename... Arguments>
-void logLine(OutputLog& log, const char* format, const Arguments&... arguments) {
+class LogFormat {
+  public:
+    consteval LogFormat(const char* format) : format_(format) {
+        constexpr char wanted[] = {conversionFor<Arguments>()..., 0};
+        std::size_t next = 0;
+        for (const char* at = format; *at != '\0'; ++at) {
+            if (*at != '%') continue;
+            if (*++at == '%') continue;
+            if (next == sizeof...(Arguments) || *at != wanted[next++])
+                logFormatDoesNotMatchItsArguments();
+        }
+        if (next != sizeof...(Arguments)) logFormatDoesNotMatchItsArguments();
+    }
+    const char* text() const { return format_; }
+
+  private:
+    const char* format_;
+};
+
+// Formats one text and appends it as one line. `format` is always one of the program's own
+// literals ("..."_cp when it holds more than ASCII): text from a netlist or a file name only
+// ever travels as an argument.
+template <typename... Arguments>
+void logLine(OutputLog& log, LogFormat<std::type_identity_t<Arguments>...> format,
+             const Arguments&... arguments) {
     std::string& text = logScratch();
-    formatLogText(text, format, {LogArgument(arguments)...});
+    formatLogText(text, format.text(), {LogArgument(arguments)...});
     log.appendLine(text);
 }
 

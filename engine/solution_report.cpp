@@ -23,14 +23,14 @@ SolvedVariable solvedVariable(const SolutionEntry& entry) {
 }
 
 void reportSolution(const AnalysisState& state, OutputLog& log) {
-    logLine(log, "Solu\xE7\xE3o:");
+    logLine(log, "Solução:"_cp);
     for (int k = 1; k <= state.variableCount; ++k) {
         const SolutionEntry entry = solutionEntry(state, k);
-        const char* label = entry.kind == VariableKind::node ? "Tens\xE3o" : "Corrente";
+        const char* label = entry.kind == VariableKind::node ? "Tensão"_cp : "Corrente"_cp;
         if (entry.state == SolutionState::computed) {
             logLine(log, "%s %s (%d): %g", label, entry.name, entry.column, entry.value);
         } else {
-            logLine(log, "%s %s (%d): n\xE3o calculada", label, entry.name, entry.column);
+            logLine(log, "%s %s (%d): não calculada"_cp, label, entry.name, entry.column);
         }
     }
 }

@@ -30,34 +30,34 @@ SystemPrintout& threadPrintout() {
 }
 
 void stampElement(AnalysisState& state, const Element& e) {
-    switch (e.name[0]) {
-        case 'R':
+    switch (e.kind) {
+        case ElementKind::resistor:
             stampConductance(state, state.arithmetic.divide(1, e.value), e.a, e.b);
             break;
-        case 'G':
+        case ElementKind::voltageControlledCurrent:
             stampTransconductance(state, e.value, e.a, e.b, e.c, e.d);
             break;
-        case 'I':
+        case ElementKind::currentSource:
             stampCurrentSource(state, e.value, e.a, e.b);
             break;
-        case 'V':  // row x: v_a - v_b = value
+        case ElementKind::voltageSource:  // row x: v_a - v_b = value
             stampTransconductance(state, 1, 0, e.x, e.a, e.b);
             stampCurrentSource(state, e.value, e.x, 0);
             break;
-        case 'E':  // row x: v_a - v_b = value (v_c - v_d)
+        case ElementKind::voltageControlledVoltage:  // row x: v_a - v_b = value (v_c - v_d)
             stampTransconductance(state, 1, 0, e.x, e.a, e.b);
             stampTransconductance(state, e.value, e.x, 0, e.c, e.d);
             break;
-        case 'F':  // column x: the controlling current, from c to d through the short
+        case ElementKind::currentControlledCurrent:  // column x: the controlling current, c to d
             stampTransconductance(state, e.value, e.a, e.b, e.x, 0);
             stampTransconductance(state, 1, e.c, e.d, e.x, 0);
             break;
-        case 'H':  // row y: v_a - v_b = value times the current x
+        case ElementKind::currentControlledVoltage:  // row y: v_a - v_b = value times current x
             stampTransconductance(state, 1, 0, e.y, e.a, e.b);
             stampTransconductance(state, e.value, e.y, 0, e.x, 0);
             stampTransconductance(state, 1, e.c, e.d, e.x, 0);
             break;
-        default:  // an op-amp is all contraction
+        case ElementKind::opAmp:  // all contraction, no stamp
             break;
     }
 }
@@ -97,7 +97,7 @@ AnalysisStatus assembleSystem(AnalysisState& state, const ShowStamps& showStamps
         stampElement(state, element);
         if (state.arithmetic.faulted()) return AnalysisStatus::floatingPointFault;
         if (showStamps()) {
-            logLine(log, "Sistema ap\xF3s a estampa de %s", element.name.data());
+            logLine(log, "Sistema após a estampa de %s"_cp, element.name.data());
             // Between two printouts only stamps write the system, and they flag what they touch.
             log.appendAsciiLines(threadPrintout().printChanged(state, state.rowsChanged));
         }

@@ -1,16 +1,9 @@
 // Assembly phase: every element's stamp added through the maps, and the system printout.
 #pragma once
 
-#include <functional>
-
-#include "analysis_state.hpp"
-#include "analysis_status.hpp"
-#include "output_log.hpp"
+#include "analysis.hpp"
 
 namespace zentrivox {
-
-// Whether the system is printed after every element and after solving; asked each time.
-using ShowStamps = std::function<bool()>;
 
 // The stamp primitives. Every entry for variables (r, k) lands in
 // systemMatrix[rowMap[r]][columnMap[k]], so ground's row and column absorb what is theirs.

@@ -1,6 +1,8 @@
 // Windows-1252 <-> UTF-8: ASCII and Latin-1 map straight, 0x80..0x9F through a table.
 #include "text_encoding.hpp"
 
+#include "windows1252_literal.hpp"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -8,15 +10,8 @@
 namespace zentrivox {
 namespace {
 
-// Code points of bytes 0x80..0x9F; the undefined ones map to themselves.
-constexpr std::array<char32_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 char32_t codePointOf(unsigned char byte) {
-    return byte >= 0x80 && byte <= 0x9F ? kHighControls[byte - 0x80] : byte;
+    return byte >= 0x80 && byte <= 0x9F ? kWindows1252High[byte - 0x80] : byte;
 }
 
 void appendCodePoint(std::string& out, char32_t cp) {
@@ -33,10 +28,8 @@ void appendCodePoint(std::string& out, char32_t cp) {
 }
 
 char windows1252Byte(char32_t cp) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
-    for (std::size_t i = 0; i < kHighControls.size(); ++i)
-        if (kHighControls[i] == cp) return static_cast<char>(0x80 + i);
-    return '?';
+    const int byte = windows1252ByteOf(cp);
+    return byte < 0 ? '?' : static_cast<char>(byte);
 }
 
 }  // namespace

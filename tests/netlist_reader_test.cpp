@@ -273,6 +273,18 @@ TEST(Reader, ReadErrorEndsTheAnalysisWithoutAReport) {
         EXPECT_EQ(outcome.status, AnalysisStatus::readError);
         EXPECT_EQ(outcome.readError, EIO);
         EXPECT_EQ(utf8(log.lines), c.reading);
+
+        // The record keeps the elements read whole, and the reason.
+        AnalysisRecord record;
+        resetForNewAnalysis(*state);
+        CapturingLog recorded;
+        runAnalysis(fileFailingAfter(c.before, EIO), *state, recorded, [] { return false; },
+                    {&record});
+        EXPECT_EQ(recorded.lines, log.lines);
+        EXPECT_EQ(record.status, AnalysisStatus::readError);
+        EXPECT_EQ(record.message, "Input/output error");
+        const std::size_t echoed = c.reading.size() > 2 ? c.reading.size() - 2 : 0;
+        EXPECT_EQ(record.elements.size(), echoed);
     }
 }
 

@@ -238,6 +238,12 @@ TEST_F(Terminal, ExitStatuses) {
         EXPECT_EQ(body.substr(body.rfind('\n') + 1), c.lastLine);
         EXPECT_EQ(r.err, c.err);
     }
+    // Standard error takes the chosen encoding too, the names of the command line as given.
+    const Result raw = run("--encoding=windows-1252 nan.net ação.net");
+    EXPECT_EQ(raw.status, 2);
+    EXPECT_EQ(raw.err,
+              "zentrivox-cli: nan.net: valor n\xE3o finito em 1, 2\n"
+              "zentrivox-cli: ação.net: No such file or directory\n");
 }
 
 // Help and version honour the encoding; usage errors show the help on standard error.
@@ -357,10 +363,12 @@ TEST_F(Terminal, ReadErrorHalfWayThrough) {
     const std::string program = ZENTRIVOX_CLI;
     const Result whole = run("--no-stamps big.net");
     ASSERT_EQ(whole.status, 0);
-    const Result cut =
-        run("-o /dev/null -P big.net -e trace=read -e inject=read:error=EIO:when=2+ '" + program +
-                "' --no-stamps big.net",
-            "", ">stdout", "strace");
+    // LeakSanitizer cannot work under ptrace: the sanitizer build checks no leaks in this run.
+    const Result cut = run(
+        "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -o /dev/null -P big.net "
+        "-e trace=read -e inject=read:error=EIO:when=2+ '" +
+            program + "' --no-stamps big.net",
+        "", ">stdout", "env");
     EXPECT_EQ(cut.status, 2);
     EXPECT_TRUE(cut.err.ends_with("zentrivox-cli: big.net: Input/output error\n")) << cut.err;
     EXPECT_EQ(cut.out.find("Solução:"), std::string::npos);

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 #include "text_encoding.hpp"
+#include "windows1252_literal.hpp"
 
 namespace zentrivox::test {
 namespace {
@@ -56,6 +58,58 @@ TEST(TextEncoding, BackToWindows1252) {
     EXPECT_EQ(windows1252FromUtf8("Tens\xC3\xA3o \xE2\x82\xAC"), "Tens\xE3o \x80");
     EXPECT_EQ(windows1252FromUtf8("\xE4\xB8\xAD"), "?");  // not in the code page
     EXPECT_EQ(windows1252FromUtf8("\xC3"), "?");          // cut short
+}
+
+// The program's texts, converted by the compiler: every character of the code page written in
+// UTF-8 gives its own byte, the same byte the run-time conversion gives.
+constexpr bool everyCodePageCharacterConverts() {
+    for (int byte = 1; byte < 256; ++byte) {
+        const char32_t cp = byte >= 0x80 && byte <= 0x9F ? kWindows1252High[byte - 0x80]
+                                                         : static_cast<char32_t>(byte);
+        char utf8[4] = {};
+        if (cp < 0x80) {
+            utf8[0] = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            utf8[0] = static_cast<char>(0xC0 | (cp >> 6));
+            utf8[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            utf8[0] = static_cast<char>(0xE0 | (cp >> 12));
+            utf8[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            utf8[2] = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        const auto converted = toWindows1252(utf8);
+        if (!converted.valid || converted.size != 1 ||
+            static_cast<unsigned char>(converted.bytes[0]) != byte)
+            return false;
+    }
+    return true;
+}
+static_assert(everyCodePageCharacterConverts());
+static_assert(std::string_view("Saída: %d %d; entrada %d %d"_cp) ==
+              "Sa\xED"
+              "da: %d %d; entrada %d %d");
+static_assert(std::string_view("O circuito tem %d nós, %d variáveis, %d equações"_cp) ==
+              "O circuito tem %d n\xF3s, %d vari\xE1veis, %d equa\xE7\xF5"
+              "es");
+
+TEST(TextEncoding, CompileTimeTextsRefuseWhatTheCodePageLacks) {
+    struct Case {
+        const char* what;
+        bool converts;  // evaluated by the compiler
+        bool expected;
+    } const cases[] = {
+        {"the euro sign", std::bool_constant<toWindows1252("5 €").valid>::value, true},
+        {"an arrow", std::bool_constant<toWindows1252("a → b").valid>::value, false},
+        {"an emoji", std::bool_constant<toWindows1252("\xF0\x9F\x98\x80").valid>::value, false},
+        {"a Windows-1252 byte", std::bool_constant<toWindows1252("n\xF3").valid>::value, false},
+        {"a cut sequence", std::bool_constant<toWindows1252("\xC3").valid>::value, false},
+        {"an overlong '/'", std::bool_constant<toWindows1252("\xC0\xAF").valid>::value, false},
+        {"a surrogate", std::bool_constant<toWindows1252("\xED\xA0\x80").valid>::value, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.converts, c.expected);
+    }
 }
 
 }  // namespace

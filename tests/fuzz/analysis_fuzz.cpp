@@ -1,5 +1,5 @@
 // Fuzz target: a whole analysis of arbitrary bytes, stamps on and off, with checks on its log,
-// once more with its record, checked against itself; and the value reader against sscanf on
+// and once more with its record, checked against itself; and the value reader against sscanf on
 // every line of the bytes.
 #include <locale.h>
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "analysis.hpp"
+#include "log_capture.hpp"
 
 namespace {
 
@@ -103,13 +104,6 @@ class ReservedLog : public OutputLog {
     std::string text_;
     bool overflowed_ = false;
 };
-
-NetlistFile fileWith(const std::string& bytes) {
-    NetlistFile file(std::tmpfile());
-    std::fwrite(bytes.data(), 1, bytes.size(), file.get());
-    std::rewind(file.get());
-    return file;
-}
 
 std::string example(const char* name) {
     std::ifstream in(std::string(ZENTRIVOX_EXAMPLES) + "/" + name, std::ios::binary);

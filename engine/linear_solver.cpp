@@ -24,6 +24,15 @@ bool hasNegativeZero(const Matrix& m, int n) {
     return found;
 }
 
+// x - f p through the guard. A product that is not finite leaves no difference finite, so when
+// the difference is finite neither operation could have raised anything, and the guard is asked
+// only otherwise, with the same operands and the same results.
+double subtractProduct(FloatingPointGuard& arithmetic, double x, double f, double p) {
+    const double difference = x - f * p;
+    if (std::isfinite(difference)) return difference;
+    return arithmetic.subtract(x, arithmetic.multiply(f, p));
+}
+
 // Steps 4 and 5 with every operation checked, in the order that decides which fault comes first.
 //
 // Where p is finite, a row whose entry f in column i is a zero may be left out: f p is a zero,
@@ -43,7 +52,7 @@ void eliminate(Matrix& m, int n, int i, double t, FloatingPointGuard& arithmetic
         if (std::isfinite(p)) {
             for (int k = 0; k < count; ++k) {
                 const int l = rows[k];
-                m[l][j] = arithmetic.subtract(m[l][j], arithmetic.multiply(m[l][i], p));
+                m[l][j] = subtractProduct(arithmetic, m[l][j], m[l][i], p);
             }
         } else {  // 0 times an infinity or a NaN is a NaN: every row
             for (int l = 1; l <= n; ++l) {

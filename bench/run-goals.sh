@@ -61,8 +61,10 @@ pair() {
         else
             order=(-n "$name_b" "$command_b" -n "$name_a" "$command_a")
         fi
+        # hyperfine's warnings about outliers say what the passes are for.
         taskset -c "$cpu" hyperfine -N --style none --warmup 3 --runs "$runs" "$@" \
-            --export-csv "$csv" "${order[@]}" >/dev/null
+            --export-csv "$csv" "${order[@]}" 2> >(grep -v -e 'outliers were detected' -e '^ *$' >&2) \
+            >/dev/null
         # The medians of this pass, in seconds: A's, then B's.
         results+=("$(awk -F, -v a="$name_a" -v b="$name_b" '
             $1 == a { ta = $4 } $1 == b { tb = $4 } END { print ta, tb }' "$csv")")

@@ -1,4 +1,4 @@
-// Program texts the compiler must refuse, one per LOG_TEXT_CASE; case 0 is the same code done right.
+// Program texts the compiler must refuse, one per LOG_TEXT_CASE; case 0 is the same done right.
 #include "output_log.hpp"
 
 namespace zentrivox {

@@ -29,6 +29,13 @@ std::string slurp(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The program under test: the build's, or the one ZENTRIVOX_CLI_PROGRAM names (the memory checks
+// run one on the shared C library).
+std::string cliProgram() {
+    const char* program = std::getenv("ZENTRIVOX_CLI_PROGRAM");
+    return program != nullptr && *program != '\0' ? program : ZENTRIVOX_CLI;
+}
+
 struct Result {
     int status;
     std::string out, err;
@@ -54,7 +61,7 @@ class Terminal : public ::testing::Test {
     // `output` redirects standard output elsewhere (standard error always goes to "stderr").
     // `program` replaces the program, for one that runs it (its path then among `arguments`).
     Result run(const std::string& arguments, const std::string& input = "",
-               const std::string& output = ">stdout", const std::string& program = ZENTRIVOX_CLI) {
+               const std::string& output = ">stdout", const std::string& program = cliProgram()) {
         std::ofstream(dir_ / "stdin", std::ios::binary) << input;
         std::ofstream(dir_ / "stdout", std::ios::binary).flush();
         const std::string command = std::string("cd '") + dir_.string() + "' && '" + program +
@@ -360,7 +367,7 @@ TEST_F(Terminal, ReadErrorHalfWayThrough) {
                  " 1\n* " + std::string(70, 'c') + "\n";
     bytes += "V1 90 0 1\n";
     netlist("big.net", bytes);
-    const std::string program = ZENTRIVOX_CLI;
+    const std::string program = cliProgram();
     const Result whole = run("--no-stamps big.net");
     ASSERT_EQ(whole.status, 0);
     // LeakSanitizer cannot work under ptrace: the sanitizer build checks no leaks in this run.

@@ -383,6 +383,40 @@ TEST_F(Terminal, ReadErrorHalfWayThrough) {
     EXPECT_NE(cut.out.find("\nR40 40 41 1\n"), std::string::npos) << cut.out;
 }
 
+// A stream with no descriptor behind it (one on memory) takes the large printouts through the
+// buffer: the same bytes in the same order.
+TEST(TerminalLogOnMemory, LargePrintoutsInOrder) {
+    const std::string netlist = largeLadder();
+    using cli::Encoding;
+    using cli::TerminalLog;
+    for (const Encoding encoding : {Encoding::utf8, Encoding::windows1252}) {
+        char* bytes = nullptr;
+        std::size_t size = 0;
+        std::FILE* memory = open_memstream(&bytes, &size);
+        ASSERT_NE(memory, nullptr);
+        {
+            TerminalLog log(memory, encoding);
+            auto state = std::make_unique<AnalysisState>();
+            resetForNewAnalysis(*state);
+            NetlistFile file(std::tmpfile());
+            std::fwrite(netlist.data(), 1, netlist.size(), file.get());
+            std::rewind(file.get());
+            runAnalysis(std::move(file), *state, log, [] { return true; });
+            log.flush();
+        }
+        std::fclose(memory);
+        const std::string written(bytes, size);
+        std::free(bytes);
+        std::string expected = engineLog(netlist);
+        if (encoding == Encoding::utf8) {
+            std::string converted;
+            appendUtf8FromWindows1252(converted, expected);
+            expected = converted;
+        }
+        EXPECT_TRUE(written == expected) << written.size() << " bytes, " << expected.size();
+    }
+}
+
 TEST(TerminalArguments, OptionsAndFiles) {
     using cli::Options;
     const auto parsed = cli::parseArguments({"--no-stamps", "a.net", "-", "--", "--help"});

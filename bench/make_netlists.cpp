@@ -1,4 +1,5 @@
-// Writes the benchmark circuits into a directory: heavy.net, grid.net and grid.cir.
+// Writes the benchmark circuits into a directory: heavy.net, grid.net, grid.cir,
+// grid-printed.cir and small.net.
 #include <cstdio>
 #include <string>
 
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
     const std::string directory = argv[1];
     const bool ok = write(directory + "/heavy.net", heavyNetlist()) &&
                     write(directory + "/grid.net", gridNetlist()) &&
-                    write(directory + "/grid.cir", gridDeck());
+                    write(directory + "/grid.cir", gridDeck()) &&
+                    write(directory + "/grid-printed.cir", gridDeckPrinted()) &&
+                    write(directory + "/small.net", smallNetlist());
     if (!ok) std::perror(directory.c_str());
     return ok ? 0 : 1;
 }

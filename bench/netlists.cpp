@@ -139,4 +139,13 @@ std::string gridDeck() {
     return text("Grade de resistores 10 x 10", gridElements()) + ".op\n.end\n";
 }
 
+std::string gridDeckPrinted() {
+    return text("Grade de resistores 10 x 10", gridElements()) +
+           ".print op v(nodes)\n.op\n.end\n";
+}
+
+std::string smallNetlist() {
+    return "Fonte e resistor\nV1 1 0 1\nR1 1 0 1\n";
+}
+
 }  // namespace zentrivox::bench

@@ -18,4 +18,11 @@ std::string gridNetlist();
 // The same grid as a deck for an independent simulator's operating point (.op).
 std::string gridDeck();
 
+// The deck again, asking for every node voltage: a simulator that prints nothing by itself
+// (gnucap) then reports what the others report.
+std::string gridDeckPrinted();
+
+// Three lines: a title, a source and a resistor. Its run is nearly all start-up.
+std::string smallNetlist();
+
 }  // namespace zentrivox::bench

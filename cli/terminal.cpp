@@ -2,8 +2,10 @@
 #include "terminal.hpp"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +17,8 @@
 namespace zentrivox::cli {
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 20;
+// Small, so that a short run touches little memory; a system printout bypasses it.
+constexpr std::size_t kBufferSize = 64 * 1024;
 
 // The length of the UTF-8 sequence at the start of `text`, 0 when it is not one.
 std::size_t utf8SequenceLength(std::string_view text) {
@@ -110,7 +113,7 @@ void logText(TerminalLog& log, std::string_view utf8) {
 }  // namespace
 
 TerminalLog::TerminalLog(std::FILE* out, Encoding encoding) : out_(out), encoding_(encoding) {
-    buffer_.reserve(kBufferSize + 64 * 1024);
+    buffer_.reserve(kBufferSize + 4096);
 }
 
 void TerminalLog::appendLine(std::string_view text) {
@@ -124,6 +127,45 @@ void TerminalLog::appendLine(std::string_view text) {
     if (buffer_.size() >= kBufferSize) flush();
 }
 
+void TerminalLog::appendAsciiLines(std::string_view lines) {
+    // ASCII is the same in both encodings. Lines that would fill the buffer go out from where
+    // they are, behind what the buffer holds, in one system call: a copy into the buffer would
+    // cost more than the write.
+    if (buffer_.size() + lines.size() < kBufferSize) {
+        buffer_.append(lines);
+        return;
+    }
+    const int fd = fileno(out_);
+    if (fd < 0) {  // a stream on memory
+        buffer_.append(lines);
+        flush();
+        return;
+    }
+    // Everything before went through flush(), so the stream holds nothing of its own.
+    if (std::fflush(out_) != 0) throw OutputError{errno};
+    std::array<iovec, 2> pieces{
+        {{buffer_.data(), buffer_.size()}, {const_cast<char*>(lines.data()), lines.size()}}};
+    iovec* next = pieces.data();
+    int left = 2;
+    while (left > 0) {
+        const ssize_t written = writev(fd, next, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            buffer_.clear();
+            throw OutputError{errno};
+        }
+        // A short write (a pipe, a signal): go on from the first byte not written.
+        auto n = static_cast<std::size_t>(written);
+        for (; left > 0 && n >= next->iov_len; --left)
+            n -= (next++)->iov_len;
+        if (left > 0) {
+            next->iov_base = static_cast<char*>(next->iov_base) + n;
+            next->iov_len -= n;
+        }
+    }
+    buffer_.clear();
+}
+
 void TerminalLog::flush() {
     const bool written = std::fwrite(buffer_.data(), 1, buffer_.size(), out_) == buffer_.size();
     buffer_.clear();
@@ -132,12 +174,14 @@ void TerminalLog::flush() {
 
 ExitStatus runTerminal(const Options& options, std::FILE* out, std::FILE* err) {
     TerminalLog log(out, options.encoding);
-    // One state for every netlist, as one window analysing file after file.
-    auto state = std::make_unique<AnalysisState>();
+    // One state for every netlist, as one window analysing file after file. In static storage
+    // its pages stay the kernel's zero pages until an analysis writes them, so a short netlist
+    // touches a few of them, where a state on the heap would be zeroed whole first.
+    constinit static AnalysisState state;
     const ShowStamps showStamps = [&options] { return options.showStamps; };
     ExitStatus status = ExitStatus::success;
     for (const std::string& path : options.netlists) {
-        const NetlistOutcome outcome = runNetlist(path, *state, log, showStamps);
+        const NetlistOutcome outcome = runNetlist(path, state, log, showStamps);
         explain(path, outcome, log, err, options.encoding);
         status = worse(status, exitStatusOf(outcome));
         if (status == ExitStatus::fatalNetlistError) break;

@@ -29,6 +29,7 @@ class TerminalLog : public OutputLog {
     TerminalLog& operator=(const TerminalLog&) = delete;
 
     void appendLine(std::string_view text) override;
+    void appendAsciiLines(std::string_view lines) override;
     void flush();
 
   private:

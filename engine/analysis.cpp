@@ -23,6 +23,12 @@ class LastLineLog final : public OutputLog {
         log_.appendLine(text);
         last_.assign(text);
     }
+    void appendAsciiLines(std::string_view lines) override {
+        log_.appendAsciiLines(lines);
+        if (lines.empty()) return;
+        lines.remove_suffix(1);  // the last line's "\n"
+        last_.assign(lines.substr(lines.rfind('\n') + 1));
+    }
     std::string lastLine() const {
         std::string line = last_;
         if (!line.empty() && line.back() == '\n') line.pop_back();

@@ -32,6 +32,7 @@ struct Element {
 };
 
 using VariableMap = std::array<int, kMaxVariables + 1>;
+using RowFlags = std::array<bool, kMaxVariables + 1>;  // one per system row, ground's row 0 too
 
 // Fixed capacity, allocated once and reused by every analysis: an analysis allocates nothing here.
 struct AnalysisState {
@@ -46,6 +47,8 @@ struct AnalysisState {
     // Rows and columns 1..equationCount hold the coefficients, column equationCount+1 the
     // right-hand side; row 0 and column 0 collect what belongs to ground.
     std::array<std::array<double, kMaxVariables + 2>, kMaxVariables + 1> systemMatrix{};
+    // Rows a stamp added to since the system was last printed during assembly.
+    RowFlags rowsChanged{};
     // The first floating-point fault of the current analysis's arithmetic.
     FloatingPointGuard arithmetic;
     // The record the phases fill, while an analysis that asked for one runs; null otherwise.

@@ -1,6 +1,7 @@
 // The netlist format: a title line, then one element or comment per line, fields by white space.
 #include "netlist_reader.hpp"
 
+#include <cstdint>
 #include <cstring>
 
 #include "netlist_file.hpp"
@@ -73,27 +74,72 @@ void echoElement(OutputLog& log, const Element& element, const std::array<Name, 
     }
 }
 
+// A name not known yet, numbered next; nothing after the node limit is logged.
+std::optional<int> addNode(AnalysisState& state, OutputLog& log, const char* name) {
+    if (state.variableCount == kMaxVariables) {
+        logLine(log, "O programa só aceita ate %d nós"_cp, kMaxVariables);
+        return std::nullopt;
+    }
+    ++state.variableCount;
+    std::strncpy(state.variableNames[state.variableCount].data(), name, kMaxNameLength + 1);
+    return state.variableCount;
+}
+
+// The known names by a hash of their text, so that a node is found without comparing its name
+// with every other: slot h holds index + 1 of a name hashed there, 0 when free.
+using NodeSlots = std::array<std::uint8_t, 256>;
+
+// FNV-1a over the name's characters, folded to a slot.
+std::size_t slotOf(const char* name) {
+    std::uint32_t hash = 2166136261u;
+    for (; *name != '\0'; ++name)
+        hash = (hash ^ static_cast<unsigned char>(*name)) * 16777619u;
+    return (hash ^ (hash >> 8) ^ (hash >> 16)) & 255;
+}
+
+// The free slot of `name`, or the one holding it. With at most 101 names in 256 slots there is
+// always a free one.
+std::size_t probe(const NodeSlots& slots, const AnalysisState& state, const char* name) {
+    std::size_t slot = slotOf(name);
+    while (slots[slot] != 0 && !sameName(state.variableNames[slots[slot] - 1u].data(), name))
+        slot = (slot + 1) & 255;
+    return slot;
+}
+
+// Indexes the names the state knows when reading starts: ground, or whatever a caller left.
+void indexKnownNames(NodeSlots& slots, const AnalysisState& state) {
+    for (int k = 0; k <= state.variableCount; ++k) {
+        const std::size_t slot = probe(slots, state, state.variableNames[k].data());
+        if (slots[slot] == 0) slots[slot] = static_cast<std::uint8_t>(k + 1);
+    }
+}
+
+// findOrAddNode through the index: the same answers, the same message at the limit.
+std::optional<int> findOrAddIndexed(NodeSlots& slots, AnalysisState& state, OutputLog& log,
+                                    const char* name) {
+    const std::size_t slot = probe(slots, state, name);
+    if (slots[slot] != 0) return slots[slot] - 1;
+    const auto added = addNode(state, log, name);
+    if (added) slots[slot] = static_cast<std::uint8_t>(*added + 1);
+    return added;
+}
+
 }  // namespace
 
 std::optional<int> findOrAddNode(AnalysisState& state, OutputLog& log, const char* name) {
     // 1. Known names, ground first, in order of first appearance.
     for (int k = 0; k <= state.variableCount; ++k)
         if (sameName(state.variableNames[k].data(), name)) return k;
-    // 2. The node limit.
-    if (state.variableCount == kMaxVariables) {
-        logLine(log, "O programa só aceita ate %d nós"_cp, kMaxVariables);
-        return std::nullopt;
-    }
-    // 3. A new node.
-    ++state.variableCount;
-    std::strncpy(state.variableNames[state.variableCount].data(), name, kMaxNameLength + 1);
-    return state.variableCount;
+    // 2. A new node, unless the limit is reached.
+    return addNode(state, log, name);
 }
 
 AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log) {
     // The node fields are cleared before each line, so that none of an earlier line is used.
     LinePiece line{};
     std::array<Name, 4> nodes{};
+    NodeSlots nodeSlots{};
+    indexKnownNames(nodeSlots, state);
     // 1-2. The title is never parsed; an empty file has an empty title.
     logLine(log, "Lendo netlist:"_cp);
     switch (readLinePiece(file, line)) {
@@ -150,7 +196,7 @@ AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log
 
         int* const indexes[] = {&element.a, &element.b, &element.c, &element.d};
         for (int n = 0; n < info->nodes; ++n) {
-            const auto index = findOrAddNode(state, log, nodes[n].data());
+            const auto index = findOrAddIndexed(nodeSlots, state, log, nodes[n].data());
             if (!index) return AnalysisStatus::fatalNetlistError;
             *indexes[n] = *index;
         }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 namespace zentrivox {
@@ -34,12 +35,83 @@ locale_t cLocale() {
 
 }  // namespace
 
-void appendGeneral(std::string& out, double value) {
-    if (appendNonFinite(out, value)) return;
+// printf's "%g" through std::to_chars with a precision: it rounds the exact binary value.
+void appendGeneralExactly(std::string& out, double value) {
     char buffer[32];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
     out.append(buffer, result.ptr);
+}
+
+void appendGeneral(std::string& out, double value) {
+    if (appendNonFinite(out, value)) return;
+    // The shortest digits that read back as `value` lie within half a unit in the last place of
+    // it, and six-digit decimals are much farther apart than that: rounded to six digits they
+    // give what the exact value gives, unless they stop on a tie (seven digits, the last a 5),
+    // where the exact value may lie on either side. Finding the shortest digits is much cheaper
+    // than expanding the exact value. Subnormal values have too few bits for the argument.
+    if (std::fabs(value) < std::numeric_limits<double>::min() && value != 0)
+        return appendGeneralExactly(out, value);
+    char shortest[32];
+    const char* const end =
+        std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific)
+            .ptr;
+    const char* next = shortest;
+    const bool negative = *next == '-';
+    if (negative) ++next;
+    char digits[17];
+    int count = 0;
+    for (; *next != 'e'; ++next)
+        if (*next != '.') digits[count++] = *next;
+    int exponent = 0;
+    std::from_chars(next + (next[1] == '+' ? 2 : 1), end, exponent);
+    if (count > 6) {
+        if (count == 7 && digits[6] == '5') return appendGeneralExactly(out, value);
+        count = 6;
+        if (digits[6] >= '5') {  // above the tie: round up, carrying
+            int k = 5;
+            for (; k >= 0 && digits[k] == '9'; --k)
+                digits[k] = '0';
+            if (k >= 0) {
+                ++digits[k];
+            } else {
+                digits[0] = '1';
+                ++exponent;
+            }
+        }
+    }
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    if (negative) out.push_back('-');
+    if (exponent < -4 || exponent >= 6) {
+        out.push_back(digits[0]);
+        if (count > 1) {
+            out.push_back('.');
+            out.append(digits + 1, static_cast<std::size_t>(count - 1));
+        }
+        out.push_back('e');
+        out.push_back(exponent < 0 ? '-' : '+');
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) out.push_back('0');
+        char exponentDigits[4];
+        out.append(
+            exponentDigits,
+            std::to_chars(exponentDigits, exponentDigits + sizeof exponentDigits, magnitude).ptr);
+    } else if (exponent >= 0) {
+        const int whole = exponent + 1;
+        if (count <= whole) {
+            out.append(digits, static_cast<std::size_t>(count));
+            out.append(static_cast<std::size_t>(whole - count), '0');
+        } else {
+            out.append(digits, static_cast<std::size_t>(whole));
+            out.push_back('.');
+            out.append(digits + whole, static_cast<std::size_t>(count - whole));
+        }
+    } else {
+        out.append("0.");
+        out.append(static_cast<std::size_t>(-exponent - 1), '0');
+        out.append(digits, static_cast<std::size_t>(count));
+    }
 }
 
 char* writeCell(char* out, double value) {

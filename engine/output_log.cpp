@@ -9,6 +9,14 @@
 
 namespace zentrivox {
 
+void OutputLog::appendAsciiLines(std::string_view lines) {
+    while (!lines.empty()) {
+        const std::size_t end = lines.find('\n');
+        appendLine(lines.substr(0, end));
+        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    }
+}
+
 void formatLogText(std::string& out, std::string_view format,
                    std::initializer_list<LogArgument> arguments) {
     out.clear();

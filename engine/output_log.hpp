@@ -16,6 +16,9 @@ class OutputLog {
   public:
     virtual ~OutputLog() = default;
     virtual void appendLine(std::string_view text) = 0;
+    // Whole lines, each ending in "\n", all ASCII: the same bytes in every output encoding, so a
+    // log may take them as they are. By default each goes to appendLine without its "\n".
+    virtual void appendAsciiLines(std::string_view lines);
 };
 
 // One argument of logLine: a text, an int or a double.

@@ -1,12 +1,8 @@
 // Stamps of R, G, I, V, E, F and H on the compact system, and its printout.
 #include "system_assembly.hpp"
 
-#include <array>
-#include <cstring>
-#include <string_view>
-
-#include "number_format.hpp"
 #include "record_filling.hpp"
+#include "system_printout.hpp"
 
 namespace zentrivox {
 namespace {
@@ -15,6 +11,7 @@ void addEntry(AnalysisState& state, int row, int column, double value) {
     double& entry = state.systemMatrix[row][column];
     const double before = entry;
     entry = state.arithmetic.add(entry, value);
+    state.rowsChanged[row] = true;
     if (state.record) recordEntry(*state.record, row, column, before, entry, value);
 }
 
@@ -22,7 +19,14 @@ void subtractEntry(AnalysisState& state, int row, int column, double value) {
     double& entry = state.systemMatrix[row][column];
     const double before = entry;
     entry = state.arithmetic.subtract(entry, value);
+    state.rowsChanged[row] = true;
     if (state.record) recordEntry(*state.record, row, column, before, entry, -value);
+}
+
+// One printout per thread: assembly after assembly, it keeps the room of the largest system.
+SystemPrintout& threadPrintout() {
+    static thread_local SystemPrintout printout;
+    return printout;
 }
 
 void stampElement(AnalysisState& state, const Element& e) {
@@ -85,6 +89,7 @@ AnalysisStatus assembleSystem(AnalysisState& state, const ShowStamps& showStamps
         for (int j = 0; j <= state.equationCount + 1; ++j)
             state.systemMatrix[i][j] = 0;
     state.arithmetic.clear();
+    state.rowsChanged.fill(true);
     // 2-3. Stamp in netlist order, the system shown after each element when asked.
     for (int i = 1; i <= state.elementCount; ++i) {
         const Element& element = state.netlist[i];
@@ -93,29 +98,15 @@ AnalysisStatus assembleSystem(AnalysisState& state, const ShowStamps& showStamps
         if (state.arithmetic.faulted()) return AnalysisStatus::floatingPointFault;
         if (showStamps()) {
             logLine(log, "Sistema após a estampa de %s"_cp, element.name.data());
-            printSystem(state, log);
+            // Between two printouts only stamps write the system, and they flag what they touch.
+            log.appendAsciiLines(threadPrintout().printChanged(state, state.rowsChanged));
         }
     }
     return AnalysisStatus::completed;
 }
 
 void printSystem(const AnalysisState& state, OutputLog& log) {
-    // A row holds at most 101 cells of at most kMaxCellLength characters, so one buffer of that
-    // size, kept for the life of the thread, takes any row without allocating.
-    static thread_local std::array<char, (kMaxVariables + 1) * kMaxCellLength> row;
-    for (int i = 1; i <= state.equationCount; ++i) {
-        char* end = row.data();
-        for (int j = 1; j <= state.equationCount + 1; ++j) {
-            const double entry = state.systemMatrix[i][j];
-            if (entry != 0) {
-                end = writeCell(end, entry);
-            } else {
-                std::memcpy(end, "...... ", 7);
-                end += 7;
-            }
-        }
-        log.appendLine(std::string_view(row.data(), static_cast<std::size_t>(end - row.data())));
-    }
+    log.appendAsciiLines(threadPrintout().printAll(state));
 }
 
 }  // namespace zentrivox

@@ -19,6 +19,7 @@ test_packages=(
     locales                                      # pt_BR.UTF-8 for the locale test
     clang-14 libclang-rt-14-dev                  # the fuzzer
     ngspice                                      # the independent simulator of the cross-check
+    gnucap                                       # a second simulator, for the speed comparison
     valgrind hyperfine                           # memory checks and timing
     strace                                       # read errors injected into the terminal program
     dpkg-dev lintian desktop-file-utils          # the Debian package built and judged

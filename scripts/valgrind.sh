@@ -6,13 +6,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/default
-cmake --build --preset default -j "$(nproc)" --target zentrivox-cli hostile_tests terminal_tests \
-    >/dev/null
+cmake --build --preset default -j "$(nproc)" --target zentrivox-cli-shared hostile_tests \
+    terminal_tests >/dev/null
 
 status=99  # valgrind's status when it found an error; the program's own are 0 to 3
 memcheck=(valgrind -q --error-exitcode=$status --leak-check=full
           --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect)
-cli=$build/cli/zentrivox-cli
+# The program on the shared C library: memcheck cannot follow the static one's C library.
+cli=$build/cli/zentrivox-cli-shared
+export ZENTRIVOX_CLI_PROGRAM=$PWD/$cli
 failed=0
 runs=0
 

@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -45,6 +46,39 @@ TEST(LogFormat, GeneralMatchesPrintf) {
         if (!std::isfinite(value)) continue;
         ASSERT_EQ(general(value), printfGeneral(value));
     }
+}
+
+// Where six-digit rounding is decided by the last bits: values on and next to a tie (six digits
+// and a 5), short decimals of every scale, values next to the powers of ten where the exponent
+// or the notation changes, and the smallest normal values.
+TEST(LogFormat, GeneralMatchesPrintfWhereRoundingIsClose) {
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int> scale(-320, 308);
+    std::uniform_int_distribution<std::int64_t> sixDigits(100000, 999999);
+    std::uniform_int_distribution<std::int64_t> shortDecimal(0, 99999999);
+    auto check = [](double value) {
+        for (const double v : {value, std::nextafter(value, kInf), std::nextafter(value, -kInf)}) {
+            for (const double signed_ : {v, -v}) {
+                if (!std::isfinite(signed_)) continue;
+                ASSERT_EQ(general(signed_), printfGeneral(signed_))
+                    << std::hexfloat << signed_ << std::defaultfloat << " " << signed_;
+            }
+        }
+    };
+    for (int i = 0; i < 25000; ++i) {
+        const int e = scale(random);
+        const double power = std::pow(10.0, e);
+        check((static_cast<double>(sixDigits(random)) + 0.5) * power);  // a tie, as near as can be
+        check(static_cast<double>(shortDecimal(random)) * power);
+        check(9.999995 * power);
+        check(999999.5 * power);
+        check(power);
+    }
+    for (int e = -5; e <= 7; ++e)
+        for (int k = 1; k <= 2000; ++k)
+            check(k * std::pow(10.0, e - 3));
+    check(std::numeric_limits<double>::min());
+    check(std::numeric_limits<double>::max());
 }
 
 TEST(LogFormat, NonFiniteValuesBySignBit) {

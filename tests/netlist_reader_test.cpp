@@ -1,10 +1,14 @@
 // The netlist format: pieces of 79 characters, kinds by first letter, tokens of 10, values by %lg.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "log_capture.hpp"
 
@@ -155,6 +159,47 @@ TEST(Reader, NodesAreNumberedInOrderOfAppearanceAndComparedExactly) {
         false);
     EXPECT_EQ(between(run.lines, "0 -> 0 (0)", "5 -> jV1 (0)"),
               (Lines{"0 -> 0 (0)", "1 -> A (1)", "2 -> a (2)", "3 -> 00 (3)", "4 -> gnd (4)"}));
+}
+
+// Many names alike: the same letters in other cases, one character more or less, ten characters
+// differing only in the last; each must keep the number of its first appearance.
+TEST(Reader, NodesAlikeKeepTheirNumbers) {
+    std::vector<std::string> pool = {"0", "00", "o", "O", "abcdefghij", "abcdefghik", "bcdefghija"};
+    for (int k = 1; pool.size() < 100; ++k) {
+        pool.push_back("n" + std::to_string(k));
+        if (k % 3 == 0) pool.push_back("N" + std::to_string(k));
+        if (k % 7 == 0) pool.push_back(std::to_string(k) + "n");
+    }
+    pool.resize(100);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+    std::string netlist = "nomes\n";
+    std::vector<std::pair<std::string, std::string>> ends;
+    for (int e = 1; e <= 400; ++e) {
+        ends.emplace_back(pool[pick(random)], pool[pick(random)]);
+        netlist +=
+            "R" + std::to_string(e) + " " + ends.back().first + " " + ends.back().second + " 1\n";
+    }
+    auto state = std::make_unique<AnalysisState>();
+    CapturingLog log;
+    analyseOn(*state, log, netlist, false);
+    ASSERT_EQ(state->elementCount, 400);
+    // The numbers as first appearance gives them, ground being 0.
+    std::vector<std::string> order = {"0"};
+    auto number = [&order](const std::string& name) {
+        const auto found = std::find(order.begin(), order.end(), name);
+        if (found != order.end()) return static_cast<int>(found - order.begin());
+        order.push_back(name);
+        return static_cast<int>(order.size()) - 1;
+    };
+    for (int e = 1; e <= 400; ++e) {
+        const int a = number(ends[e - 1].first), b = number(ends[e - 1].second);
+        ASSERT_EQ(state->netlist[e].a, a) << "element " << e << " node " << ends[e - 1].first;
+        ASSERT_EQ(state->netlist[e].b, b) << "element " << e << " node " << ends[e - 1].second;
+    }
+    ASSERT_GE(state->variableCount, static_cast<int>(order.size()) - 1);
+    for (std::size_t k = 0; k < order.size(); ++k)
+        EXPECT_EQ(std::string(state->variableNames[k].data()), order[k]);
 }
 
 TEST(Reader, ElementLimit) {

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <variant>
 
+#include "analysis.hpp"
 #include "terminal.hpp"
 #include "text_encoding.hpp"
 
@@ -25,6 +27,13 @@ namespace fs = std::filesystem;
 std::string slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The program under test: the build's, or the one ZENTRIVOX_CLI_PROGRAM names (the memory checks
+// run one on the shared C library).
+std::string cliProgram() {
+    const char* program = std::getenv("ZENTRIVOX_CLI_PROGRAM");
+    return program != nullptr && *program != '\0' ? program : ZENTRIVOX_CLI;
 }
 
 struct Result {
@@ -52,7 +61,7 @@ class Terminal : public ::testing::Test {
     // `output` redirects standard output elsewhere (standard error always goes to "stderr").
     // `program` replaces the program, for one that runs it (its path then among `arguments`).
     Result run(const std::string& arguments, const std::string& input = "",
-               const std::string& output = ">stdout", const std::string& program = ZENTRIVOX_CLI) {
+               const std::string& output = ">stdout", const std::string& program = cliProgram()) {
         std::ofstream(dir_ / "stdin", std::ios::binary) << input;
         std::ofstream(dir_ / "stdout", std::ios::binary).flush();
         const std::string command = std::string("cd '") + dir_.string() + "' && '" + program +
@@ -66,6 +75,37 @@ class Terminal : public ::testing::Test {
 };
 
 const std::string kAmplifier = std::string(ZENTRIVOX_EXAMPLES) + "/amplificador-inversor.net";
+
+// A ladder of 100 nodes with a title that is not ASCII: every printout of its system is larger
+// than the program's output buffer, and the lines around each one are encoded.
+std::string largeLadder() {
+    std::string text = "Escada \xE0 terra\n";
+    for (int k = 1; k <= 100; ++k) {
+        const std::string node = std::to_string(k);
+        text += "R" + node + " " + node + " 0 " + std::to_string(k * 37 % 90 + 1) + "\n";
+        if (k > 1) text += "RS" + node + " " + std::to_string(k - 1) + " " + node + " 0.5\n";
+        if (k % 10 == 0) text += "I" + node + " 0 " + node + " 2\n";
+    }
+    return text;
+}
+
+// The engine's own lines for `netlist`, each ending in "\n", in Windows-1252.
+std::string engineLog(const std::string& netlist) {
+    struct Joined : OutputLog {
+        void appendLine(std::string_view line) override {
+            if (line.ends_with('\n')) line.remove_suffix(1);
+            text.append(line).push_back('\n');
+        }
+        std::string text;
+    } log;
+    auto state = std::make_unique<AnalysisState>();
+    resetForNewAnalysis(*state);
+    NetlistFile file(std::tmpfile());
+    std::fwrite(netlist.data(), 1, netlist.size(), file.get());
+    std::rewind(file.get());
+    runAnalysis(std::move(file), *state, log, [] { return true; });
+    return log.text;
+}
 
 TEST_F(Terminal, InvertingAmplifierInUtf8) {
     const Result r = run("'" + kAmplifier + "'");
@@ -107,6 +147,33 @@ TEST_F(Terminal, EncodingsAndStampOption) {
     EXPECT_EQ(quiet.out, withoutPrintouts);
     for (const Result* r : {&utf8, &raw, &quiet})
         EXPECT_EQ(r->status, 0);
+}
+
+// Printouts larger than the output buffer leave it in one piece behind the encoded lines before
+// them, to a file and to a pipe, in both encodings.
+TEST_F(Terminal, LargePrintoutsInOrderWhereverTheyGo) {
+    const std::string bytes = largeLadder();
+    netlist("ladder.net", bytes);
+    const std::string raw = engineLog(bytes);
+    std::string utf8;
+    appendUtf8FromWindows1252(utf8, raw);
+    ASSERT_GT(raw.size(), 10'000'000u);
+    struct Case {
+        std::string arguments, output;
+        const std::string& expected;
+    } const cases[] = {
+        {"ladder.net", ">stdout", utf8},
+        {"--encoding=windows-1252 ladder.net", ">stdout", raw},
+        {"ladder.net", "| cat >stdout", utf8},
+        {"--encoding=windows-1252 ladder.net ladder.net", "| cat >stdout", raw + raw},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments + " " + c.output);
+        const Result r = run(c.arguments, "", c.output);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.out == c.expected)
+            << r.out.size() << " bytes, " << c.expected.size() << " expected";
+    }
 }
 
 TEST_F(Terminal, SeveralFilesOneLogAndStandardInput) {
@@ -218,6 +285,7 @@ TEST_F(Terminal, HelpAndVersion) {
 // the failure shows at a write or only at the final flush and close.
 TEST_F(Terminal, OutputThatCannotBeWritten) {
     netlist("ok.net", "ok\nV1 1 0 1\nR1 1 0 1\n");
+    netlist("ladder.net", largeLadder());  // printouts that bypass the output buffer
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     ::close(pipeEnds[0]);                                 // nobody will ever read
@@ -233,6 +301,9 @@ TEST_F(Terminal, OutputThatCannotBeWritten) {
         {"ok.net", ">&-", "zentrivox-cli: Bad file descriptor\n"},
         {"--help", ">&-", "zentrivox-cli: Bad file descriptor\n"},
         {"ok.net", brokenPipe, "zentrivox-cli: Broken pipe\n"},
+        {"ladder.net", ">/dev/full", "zentrivox-cli: No space left on device\n"},
+        {"ladder.net", ">&-", "zentrivox-cli: Bad file descriptor\n"},
+        {"ladder.net", brokenPipe, "zentrivox-cli: Broken pipe\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments + " " + c.output);
@@ -296,7 +367,7 @@ TEST_F(Terminal, ReadErrorHalfWayThrough) {
                  " 1\n* " + std::string(70, 'c') + "\n";
     bytes += "V1 90 0 1\n";
     netlist("big.net", bytes);
-    const std::string program = ZENTRIVOX_CLI;
+    const std::string program = cliProgram();
     const Result whole = run("--no-stamps big.net");
     ASSERT_EQ(whole.status, 0);
     // LeakSanitizer cannot work under ptrace: the sanitizer build checks no leaks in this run.
@@ -310,6 +381,40 @@ TEST_F(Terminal, ReadErrorHalfWayThrough) {
     EXPECT_EQ(cut.out.find("Solução:"), std::string::npos);
     EXPECT_TRUE(whole.out.starts_with(cut.out));
     EXPECT_NE(cut.out.find("\nR40 40 41 1\n"), std::string::npos) << cut.out;
+}
+
+// A stream with no descriptor behind it (one on memory) takes the large printouts through the
+// buffer: the same bytes in the same order.
+TEST(TerminalLogOnMemory, LargePrintoutsInOrder) {
+    const std::string netlist = largeLadder();
+    using cli::Encoding;
+    using cli::TerminalLog;
+    for (const Encoding encoding : {Encoding::utf8, Encoding::windows1252}) {
+        char* bytes = nullptr;
+        std::size_t size = 0;
+        std::FILE* memory = open_memstream(&bytes, &size);
+        ASSERT_NE(memory, nullptr);
+        {
+            TerminalLog log(memory, encoding);
+            auto state = std::make_unique<AnalysisState>();
+            resetForNewAnalysis(*state);
+            NetlistFile file(std::tmpfile());
+            std::fwrite(netlist.data(), 1, netlist.size(), file.get());
+            std::rewind(file.get());
+            runAnalysis(std::move(file), *state, log, [] { return true; });
+            log.flush();
+        }
+        std::fclose(memory);
+        const std::string written(bytes, size);
+        std::free(bytes);
+        std::string expected = engineLog(netlist);
+        if (encoding == Encoding::utf8) {
+            std::string converted;
+            appendUtf8FromWindows1252(converted, expected);
+            expected = converted;
+        }
+        EXPECT_TRUE(written == expected) << written.size() << " bytes, " << expected.size();
+    }
 }
 
 TEST(TerminalArguments, OptionsAndFiles) {

@@ -47,6 +47,13 @@ std::vector<std::string> wrapper() {
     return words;
 }
 
+// The program under test: the build's, or the one ZENTRIVOX_CLI_PROGRAM names (the memory checks
+// run one on the shared C library).
+std::string cliProgram() {
+    const char* program = std::getenv("ZENTRIVOX_CLI_PROGRAM");
+    return program != nullptr && *program != '\0' ? program : ZENTRIVOX_CLI;
+}
+
 bool wrapped() {
     return !wrapper().empty();
 }
@@ -55,7 +62,7 @@ bool wrapped() {
 // never touches the disk) while collecting standard output and standard error.
 CliRun runCli(const std::vector<std::string>& arguments, const Feeder& feed = {}) {
     std::vector<std::string> command = wrapper();
-    command.push_back(ZENTRIVOX_CLI);
+    command.push_back(cliProgram());
     command.insert(command.end(), arguments.begin(), arguments.end());
 
     int in[2], out[2], err[2];

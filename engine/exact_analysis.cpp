@@ -138,11 +138,12 @@ struct ExactStamps {
 // slower.
 class FractionFreeSystem {
   public:
-    FractionFreeSystem(ExactMatrix& a, int n)
+    FractionFreeSystem(ExactMatrix& a, int n, bool snapshots)
         : n_(n),
           width_(static_cast<std::size_t>(n) + 1),
           b_(static_cast<std::size_t>(n) * width_),
-          scale_(static_cast<std::size_t>(n)) {
+          scale_(static_cast<std::size_t>(n)),
+          stale_(snapshots ? b_.size() : 0) {
         for (int r = 1; r <= n; ++r) {
             Integer s = 1;
             for (int c = 1; c <= n + 1; ++c) {
@@ -172,6 +173,9 @@ class FractionFreeSystem {
         for (int c = 1; c <= n_ + 1; ++c)
             std::swap(at(i, c), at(k, c));
         std::swap(scale(i), scale(k));
+        if (!stale_.empty())
+            for (int c = 1; c <= n_; ++c)
+                std::swap(staleAt(i, c), staleAt(k, c));
     }
 
     // The rational pivot of step k, after the exchange.
@@ -184,6 +188,11 @@ class FractionFreeSystem {
     // has a non-zero entry right of column k (then dividing it by a pivot other than 1 changes it).
     bool eliminate(int k, std::vector<int>& changed) {
         const Integer q = at(k, k);
+        // The solver never writes column k again: it keeps the pivot and every other row's
+        // entry there as they were before this step.
+        if (!stale_.empty())
+            for (int l = 1; l <= n_; ++l)
+                staleAt(l, k) = text(value(l, k, k - 1));
         nonZero_.clear();
         for (int c = k + 1; c <= n_ + 1; ++c)
             if (at(k, c) != 0) nonZero_.push_back(c);
@@ -206,29 +215,31 @@ class FractionFreeSystem {
             if (changes) changed.push_back(l);
         }
         previous_ = q;
-        pivoted_ = k;
         return !nonZero_.empty();
     }
 
     // The unknown of column k once every column is pivoted: B[k][n + 1] / q_n.
     Rational solved(int k) { return Rational(at(k, n_ + 1)) / Rational(previous_); }
 
-    // The rational system after step k (0: before any), row by row with the right-hand side.
+    // The system as the solver holds it after step k (0: before any), row by row with the
+    // right-hand side; needs snapshots asked for.
     void snapshot(int k, std::vector<std::string>& out) {
         out.clear();
-        for (int r = 1; r <= n_; ++r) {
-            const Integer denominator = r <= k ? previous_ : Integer(previous_ * scale(r));
-            for (int c = 1; c <= n_ + 1; ++c) {
-                if (c <= k) {
-                    out.push_back(r == c ? "1" : "0");
-                } else {
-                    out.push_back(text(Rational(at(r, c)) / Rational(denominator)));
-                }
-            }
-        }
+        for (int r = 1; r <= n_; ++r)
+            for (int c = 1; c <= n_ + 1; ++c)
+                out.push_back(c <= k ? staleAt(r, c) : text(value(r, c, k)));
     }
 
   private:
+    // Entry (r, c) of the rational system after step k, for a column not yet pivoted.
+    Rational value(int r, int c, int k) {
+        const Integer& x = at(r, c);
+        if (x == 0) return Rational(0);
+        return Rational(x) / Rational(r <= k ? previous_ : Integer(previous_ * scale(r)));
+    }
+    std::string& staleAt(int r, int c) {
+        return stale_[static_cast<std::size_t>(r - 1) * width_ + static_cast<std::size_t>(c - 1)];
+    }
     Integer& at(int r, int c) {
         return b_[static_cast<std::size_t>(r - 1) * width_ + static_cast<std::size_t>(c - 1)];
     }
@@ -247,8 +258,8 @@ class FractionFreeSystem {
     std::size_t width_;
     std::vector<Integer> b_;
     std::vector<Integer> scale_;
+    std::vector<std::string> stale_;  // columns already pivoted, as the solver left them
     Integer previous_ = 1;
-    int pivoted_ = 0;
     std::vector<int> nonZero_;
 };
 
@@ -347,7 +358,7 @@ ExactRecord runExactAnalysis(const AnalysisState& state, ExactDetail detail) {
 
     // 3. Gauss-Jordan elimination with the double-precision solver's pivot rule: the first row
     //    with the largest magnitude; only an exact zero column stops it.
-    FractionFreeSystem system(m, n);
+    FractionFreeSystem system(m, n, full && n <= kExactSnapshotLimit);
     std::vector<int> changed;
     for (int k = 1; k <= n; ++k) {
         ExactRecord::Step step;

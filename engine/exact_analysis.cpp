@@ -31,6 +31,10 @@ using Integer = boost::multiprecision::cpp_int;
 // fractions of hundreds of digits each over its steps.
 constexpr int kExactSnapshotLimit = 30;
 
+// The most work the diagnosis spends on its exact check, in the units of work(): about half a
+// second; the heavy case (100 equations of small values) needs 0.35 s.
+constexpr double kOutcomeWork = 1e8;
+
 std::string text(const Rational& value) {
     return value.str();
 }
@@ -156,6 +160,19 @@ class FractionFreeSystem {
             }
             scale(r) = std::move(s);
         }
+    }
+
+    // A measure of the elimination's work: n^3 operations on integers as long as the bound on
+    // the determinant of B (the sum over its rows of their longest entry), in 64-bit words.
+    double work() {
+        double bits = 0;
+        for (int r = 1; r <= n_; ++r) {
+            std::size_t longest = 0;
+            for (int c = 1; c <= n_ + 1; ++c)
+                if (at(r, c) != 0) longest = std::max<std::size_t>(longest, msb(abs(at(r, c))) + 1);
+            bits += static_cast<double>(longest) + 1;
+        }
+        return static_cast<double>(n_) * n_ * n_ * (bits / 64 + 1);
     }
 
     // The first row from k on with the largest |A[l][k]|.
@@ -359,6 +376,11 @@ ExactRecord runExactAnalysis(const AnalysisState& state, ExactDetail detail) {
     // 3. Gauss-Jordan elimination with the double-precision solver's pivot rule: the first row
     //    with the largest magnitude; only an exact zero column stops it.
     FractionFreeSystem system(m, n, full && n <= kExactSnapshotLimit);
+    if (!full && system.work() > kOutcomeWork) {
+        record.status = ExactRecord::Status::notReached;
+        record.message = "O sistema \xE9 grande demais para a verifica\xE7\xE3o exata.";
+        return record;
+    }
     std::vector<int> changed;
     for (int k = 1; k <= n; ++k) {
         ExactRecord::Step step;

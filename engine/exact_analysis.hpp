@@ -24,7 +24,8 @@ std::optional<std::string> exactFraction(double value);
 // How much of the exact analysis to keep.
 enum class ExactDetail {
     full,     // values, stamps, steps and solution as fractions
-    outcome,  // the status, the message and, for a singular system, its step: the diagnosis
+    outcome,  // the status, the message and, for a singular system, its step: the diagnosis's
+              // check, which gives up (notReached) on systems too long to eliminate
 };
 
 // The exact analysis of the system that `state` holds after allocation (netlist, maps and

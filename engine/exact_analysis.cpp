@@ -32,8 +32,13 @@ using Integer = boost::multiprecision::cpp_int;
 constexpr int kExactSnapshotLimit = 30;
 
 // The most work the diagnosis spends on its exact check, in the units of work(): about half a
-// second; the heavy case (100 equations of small values) needs 0.35 s.
+// second. The heavy case (100 equations of small values) needs 0.35 s on GMP, five times that on
+// cpp_int, which is left to explicit requests.
+#if ZENTRIVOX_EXACT_GMP
 constexpr double kOutcomeWork = 1e8;
+#else
+constexpr double kOutcomeWork = 2e7;
+#endif
 
 std::string text(const Rational& value) {
     return value.str();

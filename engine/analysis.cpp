@@ -1,14 +1,92 @@
 // runAnalysis: the phases in their fixed order, stopping at the first that ends the analysis.
 #include "analysis.hpp"
 
+#include <optional>
+#include <string>
+
 #include "circuit_diagnosis.hpp"
 #include "current_allocation.hpp"
 #include "exact_analysis.hpp"
 #include "linear_solver.hpp"
 #include "netlist_reader.hpp"
+#include "record_filling.hpp"
 #include "solution_report.hpp"
 
 namespace zentrivox {
+namespace {
+
+// Passes every line on and keeps the last one: the text that ended the analysis.
+class LastLineLog final : public OutputLog {
+  public:
+    explicit LastLineLog(OutputLog& log) : log_(log) {}
+    void appendLine(std::string_view text) override {
+        log_.appendLine(text);
+        last_.assign(text);
+    }
+    std::string lastLine() const {
+        std::string line = last_;
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        return line;
+    }
+
+  private:
+    OutputLog& log_;
+    std::string last_;
+};
+
+// The state points at the record only while this analysis runs.
+class RecordAttachment {
+  public:
+    RecordAttachment(AnalysisState& state, AnalysisRecord* record) : state_(state) {
+        state_.record = record;
+    }
+    ~RecordAttachment() { state_.record = nullptr; }
+    RecordAttachment(const RecordAttachment&) = delete;
+    RecordAttachment& operator=(const RecordAttachment&) = delete;
+
+  private:
+    AnalysisState& state_;
+};
+
+AnalysisOutcome runPhases(NetlistFile file, AnalysisState& state, OutputLog& log,
+                          const ShowStamps& showStamps) {
+    AnalysisRecord* const record = state.record;
+    auto outcome = [&](AnalysisStatus status) {
+        const bool fault = status == AnalysisStatus::floatingPointFault;
+        return AnalysisOutcome{status, fault ? state.arithmetic.first() : FloatingPointFault::none};
+    };
+    // 1-2. Reading, then the file is closed.
+    AnalysisStatus status = readNetlist(file.get(), state, log);
+    file.reset();
+    if (record) {
+        // An element that ended the reading was never read whole.
+        const bool whole = status == AnalysisStatus::completed;
+        recordElements(*record, state, whole ? state.elementCount : state.elementCount - 1);
+    }
+    if (status != AnalysisStatus::completed) return outcome(status);
+    // 3. Current variables and contraction.
+    status = allocateCurrents(state, log);
+    if (record) recordVariables(*record, state, status == AnalysisStatus::completed);
+    if (status != AnalysisStatus::completed) return outcome(status);
+    // 4. Assembly.
+    status = assembleSystem(state, showStamps, log);
+    if (record && status == AnalysisStatus::completed) record->assembled = systemOf(state);
+    if (status != AnalysisStatus::completed) return outcome(status);
+    // 5. Solving.
+    if ((status = solveSystem(state, log)) != AnalysisStatus::completed) return outcome(status);
+    if (showStamps()) {
+        logLine(log, "Sistema resolvido:");
+        printSystem(state, log);
+    }
+    // 6. Report.
+    reportSolution(state, log);
+    if (record)
+        for (int k = 1; k <= state.variableCount; ++k)
+            record->solution.push_back(solvedVariable(solutionEntry(state, k)));
+    return outcome(AnalysisStatus::completed);
+}
+
+}  // namespace
 
 void resetForNewAnalysis(AnalysisState& state) {
     for (int k = 0; k <= kMaxVariables; ++k) {
@@ -22,15 +100,14 @@ void resetForNewAnalysis(AnalysisState& state) {
 
 namespace {
 
-// How far an analysis went: the diagnosis needs the circuit read, and the contraction done for
-// the system's size and maps.
-enum class Reached { reading, contraction, system };
-
-// The exact analysis and the diagnosis, once the analysis has ended with `status`.
-void recordFindings(const AnalysisState& state, const RecordRequest& request, AnalysisStatus status,
-                    Reached reached) {
-    const bool contracted = reached == Reached::system;
-    AnalysisRecord& record = *request.record;
+// The exact analysis and the diagnosis, once the analysis has ended as `record` says.
+void recordFindings(const AnalysisState& state, const RecordRequest& request,
+                    AnalysisRecord& record) {
+    const AnalysisStatus status = record.status;
+    // Faults come from assembly or solving only: each of these endings had a system.
+    const bool contracted = status == AnalysisStatus::completed ||
+                            status == AnalysisStatus::singularSystem ||
+                            status == AnalysisStatus::floatingPointFault;
     if (request.exact) {
         if (contracted) {
             record.exact = runExactAnalysis(state);
@@ -39,10 +116,9 @@ void recordFindings(const AnalysisState& state, const RecordRequest& request, An
             record.exact->message = "A an\xE1lise parou antes de montar o sistema.";
         }
     }
-    // Only a contraction that fails ("Circuito inv\xE1lido") among the netlist's fatal errors
-    // has a cause in the circuit; running over the variable limit is the other one.
-    const bool invalid = status == AnalysisStatus::fatalNetlistError &&
-                         reached == Reached::contraction && state.variableCount <= kMaxVariables;
+    // Among the netlist's fatal errors only a failed contraction has a cause in the circuit.
+    const bool invalid =
+        status == AnalysisStatus::fatalNetlistError && record.message == "Circuito inv\xE1lido";
     if (status != AnalysisStatus::completed && status != AnalysisStatus::singularSystem && !invalid)
         return;
     DiagnosisInput input{status, contracted, nullptr, nullptr};
@@ -63,33 +139,27 @@ void recordFindings(const AnalysisState& state, const RecordRequest& request, An
 
 AnalysisOutcome runAnalysis(NetlistFile file, AnalysisState& state, OutputLog& log,
                             const ShowStamps& showStamps, RecordRequest request) {
-    Reached reached = Reached::reading;
-    auto outcome = [&](AnalysisStatus status) {
-        if (request.record != nullptr) recordFindings(state, request, status, reached);
-        const bool fault = status == AnalysisStatus::floatingPointFault;
-        return AnalysisOutcome{status, fault ? state.arithmetic.first() : FloatingPointFault::none};
-    };
-    // 1-2. Reading, then the file is closed.
-    AnalysisStatus status = readNetlist(file.get(), state, log);
-    file.reset();
-    if (status != AnalysisStatus::completed) return outcome(status);
-    // 3. Current variables and contraction.
-    reached = Reached::contraction;
-    if ((status = allocateCurrents(state, log)) != AnalysisStatus::completed)
-        return outcome(status);
-    reached = Reached::system;
-    // 4. Assembly.
-    if ((status = assembleSystem(state, showStamps, log)) != AnalysisStatus::completed)
-        return outcome(status);
-    // 5. Solving.
-    if ((status = solveSystem(state, log)) != AnalysisStatus::completed) return outcome(status);
-    if (showStamps()) {
-        logLine(log, "Sistema resolvido:");
-        printSystem(state, log);
+    if (!request.record) return runPhases(std::move(file), state, log, showStamps);
+    AnalysisRecord& record = *request.record;
+    record = AnalysisRecord{};
+    LastLineLog logged(log);
+    const RecordAttachment attachment(state, &record);
+    const AnalysisOutcome outcome = runPhases(std::move(file), state, logged, showStamps);
+    record.status = outcome.status;
+    switch (outcome.status) {
+        case AnalysisStatus::completed:
+            break;
+        case AnalysisStatus::floatingPointFault:  // not logged: the front end shows it
+            record.message = outcome.faultText();
+            break;
+        case AnalysisStatus::elementLimit:
+        case AnalysisStatus::singularSystem:
+        case AnalysisStatus::fatalNetlistError:
+            record.message = logged.lastLine();
+            break;
     }
-    // 6. Report.
-    reportSolution(state, log);
-    return outcome(AnalysisStatus::completed);
+    recordFindings(state, request, record);
+    return outcome;
 }
 
 }  // namespace zentrivox

@@ -31,7 +31,7 @@ using Integer = boost::multiprecision::cpp_int;
 // second. The heavy case (100 equations of small values) needs 0.35 s on GMP, five times that on
 // cpp_int, which is left to explicit requests.
 #if ZENTRIVOX_EXACT_GMP
-constexpr double kOutcomeWork = 1e8;
+constexpr double kOutcomeWork = 5e7;
 #else
 constexpr double kOutcomeWork = 2e7;
 #endif

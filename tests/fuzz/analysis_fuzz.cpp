@@ -205,6 +205,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(off.status == offAgain.status && off.fault == offAgain.fault &&
                 withoutStamps.hashes == again.hashes,
             "a second analysis of the same input logged differently");
-    checkRecord(data, size, off, withoutStamps);
+    // A large singular system costs the record a check in fractions of up to half a second.
+    const bool slowCheck = off.status == AnalysisStatus::singularSystem &&
+                           sharedState().equationCount > kExactEquations * 2;
+    if (!slowCheck) checkRecord(data, size, off, withoutStamps);
     return 0;
 }

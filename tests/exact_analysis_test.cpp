@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/multiprecision/cpp_int.hpp>
+#include <clocale>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -65,6 +66,17 @@ TEST(ExactFraction, ShortestDecimalThatReadsBack) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(exactFraction(c.value), c.fraction) << c.value;
+}
+
+// printf's decimal point follows the locale; the digits must not.
+TEST(ExactFraction, SameInACommaDecimalLocale) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "pt_BR.UTF-8") == nullptr) GTEST_SKIP() << "no pt_BR.UTF-8";
+    const auto eleven = exactFraction(2.2);
+    const auto milli = exactFraction(-1.5e-3);
+    std::setlocale(LC_ALL, previous.c_str());
+    EXPECT_EQ(eleven, "11/5");
+    EXPECT_EQ(milli, "-3/2000");
 }
 
 TEST(ExactFraction, DigitsAndPowerOfTen) {

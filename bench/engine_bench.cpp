@@ -153,16 +153,14 @@ void wholeAnalysis(benchmark::State& run) {
 BENCHMARK_TEMPLATE(wholeAnalysis, DiscardingLog)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(wholeAnalysis, StringLog)->Unit(benchmark::kMillisecond);
 
-// The exact analysis of the heavy case in full (every stamp, pivot and the solution as
-// fractions), and the diagnosis's check (status and singular step only).
-void exactHeavy(benchmark::State& run, ExactDetail detail) {
+// The exact analysis of the heavy case in full: every stamp, pivot and the solution as fractions.
+void exactHeavy(benchmark::State& run) {
     for (auto _ : run) {
-        const ExactRecord exact = runExactAnalysis(*snapshots().allocated, detail);
+        const ExactRecord exact = runExactAnalysis(*snapshots().allocated);
         benchmark::DoNotOptimize(exact.status);
     }
 }
-BENCHMARK_CAPTURE(exactHeavy, full, ExactDetail::full)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(exactHeavy, outcome, ExactDetail::outcome)->Unit(benchmark::kMillisecond);
+BENCHMARK(exactHeavy)->Unit(benchmark::kMillisecond);
 
 std::string exampleText(const std::string& name) {
     std::FILE* file = std::fopen((std::string(ZENTRIVOX_EXAMPLES) + "/" + name).c_str(), "rb");

@@ -73,7 +73,7 @@ judge "2. zentrivox-cli --no-stamps grid vs ngspice -b" \
 
 echo
 echo "== Goal 4: the exact analysis in the engine"
-"$build/bench/engine_bench" --benchmark_filter='^exact(Heavy/full|Example/)' \
+"$build/bench/engine_bench" --benchmark_filter='^exact(Heavy|Example/)' \
     --benchmark_format=csv --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
     2>/dev/null >"$work/exact.csv"
 # Each median, in seconds: name,iterations,real_time,cpu_time,time_unit,...

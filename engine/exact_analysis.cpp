@@ -27,13 +27,13 @@ using Rational = boost::multiprecision::cpp_rational;
 using Integer = boost::multiprecision::cpp_int;
 #endif
 
-// The most work the diagnosis spends on its exact check, in the units of work(): about half a
-// second. The heavy case (100 equations of small values) needs 0.35 s on GMP, five times that on
-// cpp_int, which is left to explicit requests.
+// The most work the diagnosis spends on its exact check, in the units of work(): a quarter of a
+// second or so. The heavy case (100 equations of small values, work 4e7) takes 0.35 s on GMP
+// and five times that on cpp_int: it is checked only when fractions are asked for.
 #if ZENTRIVOX_EXACT_GMP
-constexpr double kOutcomeWork = 5e7;
+constexpr double kOutcomeWork = 3e7;
 #else
-constexpr double kOutcomeWork = 2e7;
+constexpr double kOutcomeWork = 6e6;
 #endif
 
 std::string text(const Rational& value) {

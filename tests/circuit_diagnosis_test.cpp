@@ -181,6 +181,15 @@ TEST(Diagnosis, SolvableCircuitsHaveNone) {
         analyseWithRecord("laco\nV1 1 0 5\nE1 2 1 3 0 2\nR1 3 0 1\nR2 2 0 1\nF1 3 0 2 0 1\n", true);
     EXPECT_EQ(loop.status, AnalysisStatus::completed);
     EXPECT_TRUE(loop.record.diagnosis.empty());
+    // Node 2 is reached only by G1's output, but it controls E1, whose output feeds back to
+    // G1's control: v3 = 0, v4 = -1, v2 = -1/2.
+    const Analysed controlled = analyseWithRecord(
+        "realimentada\nV1 1 0 1\nR1 1 3 1\nR2 3 0 1\nG1 0 2 3 0 0.5\nE1 4 0 2 0 2\nR3 4 3 1\n",
+        true);
+    EXPECT_EQ(controlled.status, AnalysisStatus::completed);
+    ASSERT_TRUE(controlled.record.exact);
+    EXPECT_EQ(controlled.record.exact->solution[2], "-1/2");
+    EXPECT_TRUE(controlled.record.diagnosis.empty());
     // A follower: output and input share a node, which is feedback.
     const Analysed follower =
         analyseWithRecord("seguidor\nV1 1 0 1\nO1 2 0 1 2\nR1 2 0 1000\n", false);

@@ -289,6 +289,12 @@ class Diagnosis {
                     controlledOnly = controlledOnly && e.name[0] != 'I';
                 }
             }
+            // Linked by independent sources alone, the group's current laws add up to a constant:
+            // dependent rows, singular for sure. A controlled output's current can carry
+            // feedback that fixes the group, so then only a singular system is blamed on it.
+            const bool controlledLinks = std::any_of(
+                links.begin(), links.end(), [&](int i) { return element(i).name[0] != 'I'; });
+            if (controlledLinks && !singular_) continue;
             const bool plural = nodes.size() > 1;
             std::vector<std::string> names;
             for (const int k : nodes)

@@ -197,6 +197,24 @@ TEST(Diagnosis, SolvableCircuitsHaveNone) {
     EXPECT_TRUE(follower.record.diagnosis.empty());
 }
 
+// Too long to check in fractions unasked: the diagnosis still names the column that failed.
+TEST(Diagnosis, LargeSingularSystemWithoutTheExactCheck) {
+    std::string netlist = "escada\nV1 1 0 1\nR1 1 2 1\nG1 2 0 2 0 -1\n";
+    for (int k = 3; k <= 99; ++k) {  // 99 nodes and the source's current: the limit
+        const std::string node = std::to_string(k);
+        netlist += "R" + node + " " + node + " 0 7.654321\n";
+        if (k < 99)
+            netlist += "RL" + node + " " + node + " " + std::to_string(k + 1) + " 1.234567\n";
+    }
+    const Analysed run = analyseWithRecord(netlist, false);
+    ASSERT_EQ(run.status, AnalysisStatus::singularSystem);
+    ASSERT_EQ(run.record.diagnosis.size(), 1u);
+    const Finding& finding = run.record.diagnosis[0];
+    EXPECT_EQ(finding.cause, "small-pivot-unchecked");
+    ASSERT_FALSE(run.record.steps.empty());
+    EXPECT_EQ(finding.columns, (std::vector<int>{run.record.steps.back().column}));
+}
+
 // Solved in double precision only because rounding left a non-zero pivot: the floating
 // triangle is named, and the exact analysis says the solution is rounding.
 TEST(Diagnosis, StructurallySingularButSolved) {

@@ -407,6 +407,22 @@ class Diagnosis {
                      "em miliamp\xE8res).";
             return;
         }
+        if (exact->status == ExactRecord::Status::notReached &&
+            input_.status == AnalysisStatus::singularSystem && input_.singularStep != nullptr &&
+            findings_.empty()) {
+            // Too long to check unasked: the column that failed is all there is to say.
+            const EliminationStep& step = *input_.singularStep;
+            Finding& f = add("small-pivot-unchecked", {}, {});
+            f.rows = {step.column};
+            f.columns = {step.column};
+            std::string pivot;
+            appendGeneral(pivot, step.pivot);
+            f.text = "O piv\xF4 da coluna " + std::to_string(step.column) + " (" + pivot +
+                     ") ficou abaixo do limite fixo de 1e-09; o sistema \xE9 grande demais para a "
+                     "verifica\xE7\xE3o exata sem pedi-la, que diria se ele \xE9 de fato "
+                     "singular.";
+            return;
+        }
         if (!exactSingular) return;
         if (input_.status == AnalysisStatus::completed) {
             Finding& f = add("rounding-only-solution", {}, {});

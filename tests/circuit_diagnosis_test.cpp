@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include "log_capture.hpp"
@@ -213,6 +214,44 @@ TEST(Diagnosis, LargeSingularSystemWithoutTheExactCheck) {
     EXPECT_EQ(finding.cause, "small-pivot-unchecked");
     ASSERT_FALSE(run.record.steps.empty());
     EXPECT_EQ(finding.columns, (std::vector<int>{run.record.steps.back().column}));
+}
+
+// Random small circuits of every kind, many of them broken: a finding only where the system is
+// singular, invalid or exactly singular, and one wherever it is.
+TEST(Diagnosis, FindingsOnlyWhereTheSystemFails) {
+    std::mt19937 random(8);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char* values[] = {"1", "2", "0.5", "-1", "10", "0.1"};
+    int broken = 0, sound = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const int nodes = 1 + pick(4);
+        std::string netlist = "aleatorio\n";
+        const int elements = 1 + pick(6);
+        for (int i = 1; i <= elements; ++i) {
+            const char kind = "RRRVIGEFHO"[pick(10)];
+            auto node = [&] { return std::to_string(pick(nodes + 1)); };
+            netlist += std::string(1, kind) + std::to_string(i) + " " + node() + " " + node();
+            if (kind != 'R' && kind != 'I' && kind != 'V') netlist += " " + node() + " " + node();
+            if (kind != 'O') netlist += std::string(" ") + values[pick(6)];
+            netlist += "\n";
+        }
+        SCOPED_TRACE(netlist);
+        const Analysed run = analyseWithRecord(netlist, true);
+        ASSERT_TRUE(run.record.exact);
+        const bool invalid = run.record.message == "Circuito inv\xE1lido";
+        const bool fails = run.status == AnalysisStatus::singularSystem || invalid ||
+                           run.record.exact->status == ExactRecord::Status::singular;
+        if (run.status == AnalysisStatus::floatingPointFault) continue;
+        if (fails) {
+            ++broken;
+            EXPECT_FALSE(run.record.diagnosis.empty());
+        } else {
+            ++sound;
+            EXPECT_TRUE(run.record.diagnosis.empty()) << run.record.diagnosis[0].cause;
+        }
+    }
+    EXPECT_GT(broken, 50);  // both kinds well represented
+    EXPECT_GT(sound, 50);
 }
 
 // Solved in double precision only because rounding left a non-zero pivot: the floating

@@ -6,7 +6,9 @@
 #   3. a 3-line netlist against a static empty C program (at most 1.4);
 #   4. the 100-node grid without stamps against ngspice -b and gnucap -b on the same grid (at
 #      most 0.08 and 0.13);
-#   5. the window's goals, through bench/window-goal.sh when it is there.
+#   5. the window's goals, through bench/window-goal.sh when it is there;
+#   6. the exact analysis in the engine (Google Benchmark medians): the heavy case at most 2 s,
+#      each example (a whole analysis with its record and fractions) at most 10 ms.
 # The machine's CPUs differ in speed and load, so each pair runs pinned to one CPU (the idlest
 # when the pair starts) and the two commands alternate: several passes of a few runs each, the
 # first command changing from pass to pass. A pass gives each command its median and the pair
@@ -20,7 +22,7 @@ runs=${2:-15}
 
 scripts/setup.sh --tests default >/dev/null
 cmake --build --preset default -j4 --target zentrivox-cli bench_circuits empty-program \
-    write-bytes >/dev/null
+    write-bytes engine_bench >/dev/null
 
 build=$PWD/build/default
 cli=$build/cli/zentrivox-cli
@@ -113,6 +115,25 @@ pair "4. grid, no stamps, vs gnucap -b" 0.13 \
     zentrivox "$cli --no-stamps $circuits/grid.net" gnucap "gnucap -b $circuits/grid-printed.cir" \
     --output null
 cd - >/dev/null
+
+echo "== 6. the exact analysis in the engine"
+"$build/bench/engine_bench" --benchmark_filter='^exact(Heavy|Example/)' \
+    --benchmark_format=csv --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+    2>/dev/null >"$work/exact.csv"
+# Each median, in seconds (name,iterations,real_time,cpu_time,time_unit,...), against its limit.
+while IFS=, read -r name seconds; do
+    limit=0.010
+    [[ $name == exactHeavy* ]] && limit=2
+    line=$(awk -v label="6. ${name%_median}" -v t="$seconds" -v l="$limit" 'BEGIN {
+        printf "%-52s %9.3f ms  goal <= %g ms %s", label, t * 1e3, l * 1e3, (t <= l ? "met" : "MISSED")
+    }')
+    echo "  $line"
+    [[ $line == *met ]] || status=1
+    summary+=("$line")
+done < <(awk -F, '$1 ~ /_median"?$/ {
+    gsub(/"/, "", $1); unit = $5; gsub(/"/, "", unit)
+    scale = unit == "ns" ? 1e-9 : unit == "us" ? 1e-6 : unit == "ms" ? 1e-3 : 1
+    printf "%s,%.9f\n", $1, $3 * scale }' "$work/exact.csv")
 
 window=""
 if [ -x bench/window-goal.sh ]; then

@@ -3,9 +3,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
+#include "circuit_diagnosis.hpp"
 #include "current_allocation.hpp"
+#include "exact_analysis.hpp"
 #include "linear_solver.hpp"
 #include "netlist_reader.hpp"
 #include "record_filling.hpp"
@@ -113,6 +116,45 @@ void resetForNewAnalysis(AnalysisState& state) {
     state.variableNames[0] = VariableName{'0', '\0'};
 }
 
+namespace {
+
+// The exact analysis and the diagnosis, once the analysis has ended as `record` says.
+void recordFindings(const AnalysisState& state, const RecordRequest& request,
+                    AnalysisRecord& record) {
+    const AnalysisStatus status = record.status;
+    // Faults come from assembly or solving only: each of these endings had a system.
+    const bool contracted = status == AnalysisStatus::completed ||
+                            status == AnalysisStatus::singularSystem ||
+                            status == AnalysisStatus::floatingPointFault;
+    if (request.exact) {
+        if (contracted) {
+            record.exact = runExactAnalysis(state);
+        } else {
+            record.exact.emplace();
+            record.exact->message = "A an\xE1lise parou antes de montar o sistema.";
+        }
+    }
+    // Among the netlist's fatal errors only a failed contraction has a cause in the circuit.
+    const bool invalid =
+        status == AnalysisStatus::fatalNetlistError && record.message == "Circuito inv\xE1lido";
+    if (status != AnalysisStatus::completed && status != AnalysisStatus::singularSystem && !invalid)
+        return;
+    DiagnosisInput input{status, contracted, nullptr, nullptr};
+    for (const EliminationStep& step : record.steps)
+        if (step.singular) input.singularStep = &step;
+    std::optional<ExactRecord> outcome;
+    if (record.exact) {
+        input.exact = &*record.exact;
+    } else if (status == AnalysisStatus::singularSystem) {
+        // Singular in double precision: the exact system tells a small pivot from a zero one.
+        outcome = runExactAnalysis(state, ExactDetail::outcome);
+        input.exact = &*outcome;
+    }
+    record.diagnosis = diagnoseCircuit(state, input);
+}
+
+}  // namespace
+
 AnalysisOutcome runAnalysis(NetlistFile file, AnalysisState& state, OutputLog& log,
                             const ShowStamps& showStamps, RecordRequest request) {
     if (!request.record) return runPhases(std::move(file), state, log, showStamps);
@@ -137,6 +179,7 @@ AnalysisOutcome runAnalysis(NetlistFile file, AnalysisState& state, OutputLog& l
             record.message = logged.lastLine();
             break;
     }
+    recordFindings(state, request, record);
     return outcome;
 }
 

@@ -152,7 +152,9 @@ struct ExactRecord {
         std::string pivot;
         bool exchanged = false, singular = false;
         std::vector<int> changedRows;
-        std::vector<std::string> after;  // size * (size + 1), row by row, as SystemMatrix
+        // size * (size + 1), row by row, as SystemMatrix; empty above kExactSnapshotLimit
+        // equations (exact_analysis.hpp)
+        std::vector<std::string> after;
     };
     std::vector<std::string> values;        // per element: its value as a fraction, "" for O
     std::vector<std::vector<Cell>> stamps;  // per stamp, as AnalysisRecord::stamps

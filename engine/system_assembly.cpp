@@ -2,6 +2,7 @@
 #include "system_assembly.hpp"
 
 #include "record_filling.hpp"
+#include "stamp_formulas.hpp"
 #include "system_printout.hpp"
 
 namespace zentrivox {
@@ -29,37 +30,21 @@ SystemPrintout& threadPrintout() {
     return printout;
 }
 
-void stampElement(AnalysisState& state, const Element& e) {
-    switch (e.kind) {
-        case ElementKind::resistor:
-            stampConductance(state, state.arithmetic.divide(1, e.value), e.a, e.b);
-            break;
-        case ElementKind::voltageControlledCurrent:
-            stampTransconductance(state, e.value, e.a, e.b, e.c, e.d);
-            break;
-        case ElementKind::currentSource:
-            stampCurrentSource(state, e.value, e.a, e.b);
-            break;
-        case ElementKind::voltageSource:  // row x: v_a - v_b = value
-            stampTransconductance(state, 1, 0, e.x, e.a, e.b);
-            stampCurrentSource(state, e.value, e.x, 0);
-            break;
-        case ElementKind::voltageControlledVoltage:  // row x: v_a - v_b = value (v_c - v_d)
-            stampTransconductance(state, 1, 0, e.x, e.a, e.b);
-            stampTransconductance(state, e.value, e.x, 0, e.c, e.d);
-            break;
-        case ElementKind::currentControlledCurrent:  // column x: the controlling current, c to d
-            stampTransconductance(state, e.value, e.a, e.b, e.x, 0);
-            stampTransconductance(state, 1, e.c, e.d, e.x, 0);
-            break;
-        case ElementKind::currentControlledVoltage:  // row y: v_a - v_b = value times current x
-            stampTransconductance(state, 1, 0, e.y, e.a, e.b);
-            stampTransconductance(state, e.value, e.y, 0, e.x, 0);
-            stampTransconductance(state, 1, e.c, e.d, e.x, 0);
-            break;
-        case ElementKind::opAmp:  // all contraction, no stamp
-            break;
+// The double-precision primitives, every operation checked for faults.
+struct DoubleStamps {
+    AnalysisState& state;
+    double value(const Element& e) const { return e.value; }
+    double one() const { return 1; }
+    double reciprocal(double x) { return state.arithmetic.divide(1, x); }
+    void transconductance(double g, int a, int b, int c, int d) {
+        stampTransconductance(state, g, a, b, c, d);
     }
+    void currentSource(double x, int a, int b) { stampCurrentSource(state, x, a, b); }
+};
+
+void stampElement(AnalysisState& state, const Element& e) {
+    DoubleStamps stamps{state};
+    stampFormulas(stamps, e);
 }
 
 }  // namespace

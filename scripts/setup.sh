@@ -12,6 +12,7 @@ build_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev   # the default preset builds tests and benchmarks
     qt6-base-dev fonts-liberation                # the window and its fixed-pitch font
     qt6-translations-l10n                        # the toolkit's own texts in Portuguese
+    libboost-dev libgmp-dev                      # exact fractions (GMP speeds up their integers)
 )
 
 # Everything the tests add.

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <exception>
 
+#include "SystemPanel.hpp"
 #include "text_encoding.hpp"
 
 zentrivox::window::TForm1* Form1 = nullptr;
@@ -185,6 +186,10 @@ TForm1::TForm1(std::unique_ptr<OpenDialog> dialog, std::unique_ptr<ErrorBox> err
     for (const char* line : kInitialLines)
         log_->appendLine(line);
 
+    Sistema1 = new SystemPanel(this);
+    addDockWidget(Qt::RightDockWidgetArea, Sistema1);
+    Sistema1->hide();
+
     createMenus();
     FormCreate();
 }
@@ -205,6 +210,9 @@ void TForm1::createMenus() {
     Mostrarestampas1 = Opes1->addAction(fromWindows1252("Mostrar estampas"));
     Mostrarestampas1->setCheckable(true);  // each click toggles it
     Mostrarestampas1->setChecked(true);
+
+    Exibir1 = MainMenu1->addMenu(QCoreApplication::translate("TForm1", "Exibir"));
+    Exibir1->addAction(Sistema1->toggleViewAction());
 }
 
 void TForm1::FormCreate() {
@@ -236,7 +244,7 @@ void TForm1::openCommand(const QString* chosen) {
             // The name travels as an argument: it is text from outside, never a format.
             logLine(*log_, "Arquivo %s inexistente", windows1252FromUtf8(name.toStdString()));
         }
-        analyse(std::move(file));
+        analyse(std::move(file), OpenDialog1->fileName());
     } catch (const std::exception& error) {
         // What the toolkit would do with an error escaping a menu command: show it, go on.
         log_->endBatch();
@@ -246,11 +254,13 @@ void TForm1::openCommand(const QString* chosen) {
     }
 }
 
-void TForm1::analyse(NetlistFile file) {
+void TForm1::analyse(NetlistFile file, const QString& name) {
     const ShowStamps showStamps = [this] { return Mostrarestampas1->isChecked(); };
     log_->beginBatch();
-    const AnalysisOutcome outcome = runAnalysis(std::move(file), *state_, *log_, showStamps);
+    const AnalysisOutcome outcome =
+        runAnalysis(std::move(file), *state_, *log_, showStamps, Sistema1->request(name));
     log_->endBatch();
+    Sistema1->analysed();
     Memo1->moveCursor(QTextCursor::End);
     Memo1->ensureCursorVisible();
 

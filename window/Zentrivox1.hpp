@@ -22,6 +22,8 @@ class QPlainTextEdit;
 
 namespace zentrivox::window {
 
+class SystemPanel;
+
 // The application's title: the caption of its message boxes.
 inline constexpr const char* kApplicationTitle = "zentrivox";
 
@@ -107,6 +109,8 @@ class TForm1 : public QMainWindow {
     QAction* Abrir1 = nullptr;
     QMenu* Opes1 = nullptr;
     QAction* Mostrarestampas1 = nullptr;
+    QMenu* Exibir1 = nullptr;
+    SystemPanel* Sistema1 = nullptr;  // the compact system of the last analysis, step by step
 
     void FormCreate();
     void Abrir1Click();
@@ -125,7 +129,7 @@ class TForm1 : public QMainWindow {
     void createMenus();
     bool takeDrop(QEvent* event);  // true when the event carried a netlist and was handled
     void openCommand(const QString* chosen);
-    void analyse(NetlistFile file);
+    void analyse(NetlistFile file, const QString& name);
     void showError(const QString& text);
     void endProgram(int status);
 

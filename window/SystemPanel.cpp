@@ -1,0 +1,413 @@
+// The system panel: the dock, its parts, and how it follows the form's analyses.
+#include "SystemPanel.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <map>
+
+#include "SystemCheck.hpp"
+#include "Zentrivox1.hpp"
+#include "analysis.hpp"
+
+namespace zentrivox::window {
+namespace {
+
+// The panel's own reading of a netlist writes its log nowhere: the form's log has it already.
+class DiscardedLog : public OutputLog {
+  public:
+    void appendLine(std::string_view) override {}
+};
+
+// Up to this size the columns fit their contents; beyond, one width for all keeps a step
+// switch from measuring thousands of texts.
+constexpr int kFittedSize = 24;
+
+bool sameElements(const AnalysisRecord& a, const AnalysisRecord& b) {
+    if (a.title != b.title || a.elements.size() != b.elements.size()) return false;
+    for (std::size_t i = 0; i < a.elements.size(); ++i) {
+        const RecordedElement &x = a.elements[i], &y = b.elements[i];
+        if (x.name != y.name || x.kind != y.kind || x.nodes != y.nodes || x.value != y.value)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SystemPanel::SystemPanel(QWidget* parent) : QDockWidget(parent) {
+    setObjectName("SystemPanel");
+    setWindowTitle(tr("Sistema"));
+    toggleViewAction()->setText(tr("&Sistema"));
+
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    title_ = new QLabel(tr("Nenhum circuito analisado."), body);
+    title_->setWordWrap(true);
+    layout->addWidget(title_);
+
+    diagnosis_ = new QLabel(body);
+    diagnosis_->setWordWrap(true);
+    diagnosis_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    diagnosis_->setStyleSheet("QLabel { background: #ffd6d6; padding: 4px; }");
+    diagnosis_->hide();
+    layout->addWidget(diagnosis_);
+
+    note_ = new QLabel(body);
+    note_->setWordWrap(true);
+    note_->hide();
+    layout->addWidget(note_);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, body);
+    steps_ = new QListWidget(splitter);
+    steps_->setSelectionMode(QAbstractItemView::SingleSelection);
+    steps_->setToolTip(tr("As setas escolhem a etapa"));
+    table_ = new QTableView(splitter);
+    model_ = new SystemModel(this);
+    table_->setModel(model_);
+    table_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setDefaultSectionSize(64);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->installEventFilter(this);
+    splitter->addWidget(steps_);
+    splitter->addWidget(table_);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 3);
+    layout->addWidget(splitter, 1);
+
+    detail_ = new QLabel(body);
+    detail_->setWordWrap(true);
+    detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(detail_);
+
+    auto* options = new QHBoxLayout;
+    exact_ = new QCheckBox(tr("Frações e&xatas"), body);
+    exact_->setToolTip(tr("Mostra o sistema em frações exatas em vez de valores \"%g\""));
+    checkToggle_ = new QPushButton(tr("&Conferir..."), body);
+    checkToggle_->setCheckable(true);
+    checkToggle_->setToolTip(
+        tr("Cole ou digite o seu sistema da etapa escolhida para compará-lo com este"));
+    options->addWidget(exact_);
+    options->addStretch(1);
+    options->addWidget(checkToggle_);
+    layout->addLayout(options);
+
+    checkArea_ = new QWidget(body);
+    auto* checkLayout = new QVBoxLayout(checkArea_);
+    checkLayout->setContentsMargins(0, 0, 0, 0);
+    auto* hint = new QLabel(
+        tr("Seu sistema da etapa escolhida: uma linha por equação, com o lado direito; valores "
+           "separados por tabulação, espaço ou ponto e vírgula, com vírgula ou ponto decimal, "
+           "ou frações como -1/1000. Três algarismos significativos bastam."),
+        checkArea_);
+    hint->setWordWrap(true);
+    entry_ = new QPlainTextEdit(checkArea_);
+    entry_->setTabChangesFocus(false);
+    entry_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    entry_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    entry_->setMaximumHeight(120);
+    auto* checkButtons = new QHBoxLayout;
+    auto* run = new QPushButton(tr("Conferir"), checkArea_);
+    auto* clear = new QPushButton(tr("Limpar"), checkArea_);
+    checkResult_ = new QLabel(checkArea_);
+    checkResult_->setWordWrap(true);
+    checkButtons->addWidget(run);
+    checkButtons->addWidget(clear);
+    checkButtons->addWidget(checkResult_, 1);
+    checkLayout->addWidget(hint);
+    checkLayout->addWidget(entry_);
+    checkLayout->addLayout(checkButtons);
+    checkArea_->hide();
+    layout->addWidget(checkArea_);
+
+    setWidget(body);
+    setFocusProxy(steps_);
+
+    connect(steps_, &QListWidget::currentRowChanged, this, &SystemPanel::chooseStep);
+    connect(exact_, &QCheckBox::toggled, this, &SystemPanel::exactToggled);
+    connect(checkToggle_, &QPushButton::toggled, checkArea_, &QWidget::setVisible);
+    connect(run, &QPushButton::clicked, this, [this] { check(entry_->toPlainText()); });
+    connect(clear, &QPushButton::clicked, this, [this] {
+        entry_->clear();
+        check(QString());
+    });
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible) becameVisible();
+    });
+
+    auto* copy = new QAction(tr("Copiar"), table_);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &SystemPanel::copySelection);
+    auto* paste = new QAction(tr("Colar e conferir"), table_);
+    paste->setShortcut(QKeySequence::Paste);
+    paste->setShortcutContext(Qt::WidgetShortcut);
+    connect(paste, &QAction::triggered, this, [this] {
+        checkToggle_->setChecked(true);
+        entry_->setPlainText(QApplication::clipboard()->text());
+        check(entry_->toPlainText());
+    });
+    table_->addActions({copy, paste});
+    table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+SystemPanel::~SystemPanel() = default;
+
+RecordRequest SystemPanel::request(const QString& path) {
+    path_ = path;
+    if (!isVisible()) {
+        // Nothing recorded: the log's speed stays as it was. Shown later, the panel reads the
+        // file again itself.
+        pending_.reset();
+        stale_ = true;
+        return {};
+    }
+    pending_ = std::make_shared<AnalysisRecord>();
+    return {pending_.get(), exact_->isChecked()};
+}
+
+void SystemPanel::analysed() {
+    if (!pending_) return;
+    stale_ = false;
+    showRecord(std::move(pending_));
+    note_->hide();
+}
+
+void SystemPanel::becameVisible() {
+    if (!stale_ || path_.isEmpty()) return;
+    stale_ = false;
+    std::shared_ptr<AnalysisRecord> again = analyseAgain(exact_->isChecked());
+    if (!again) return;
+    showRecord(std::move(again));
+    note_->setText(tr("O painel leu %1 de novo ao ser aberto.").arg(path_));
+    note_->show();
+}
+
+std::shared_ptr<AnalysisRecord> SystemPanel::analyseAgain(bool exact) {
+    NetlistFile file = openNetlist(QFile::encodeName(path_).constData());
+    if (!file) {
+        note_->setText(tr("O arquivo %1 não pode mais ser lido.").arg(path_));
+        note_->show();
+        return nullptr;
+    }
+    auto state = std::make_unique<AnalysisState>();
+    resetForNewAnalysis(*state);
+    DiscardedLog log;
+    auto record = std::make_shared<AnalysisRecord>();
+    runAnalysis(std::move(file), *state, log, [] { return false; }, {record.get(), exact});
+    return record;
+}
+
+void SystemPanel::showRecord(std::shared_ptr<const AnalysisRecord> record) {
+    record_ = std::move(record);
+    if (!record_) {
+        title_->setText(tr("Nenhum circuito analisado."));
+        model_->setSteps(nullptr);
+        steps_->clear();
+        diagnosis_->hide();
+        return;
+    }
+    QString title = fromWindows1252(record_->title);
+    if (record_->equationCount > 0) title += ' ' + tr("(%1 equações)").arg(record_->equationCount);
+    if (!record_->message.empty()) title += " - " + fromWindows1252(record_->message).trimmed();
+    title_->setText(title);
+    buildSteps();
+    // The compact system as it is built: after the last stamp.
+    int assembled = -1;
+    for (int k = 0; k < model_->steps()->count(); ++k)
+        if (model_->steps()->step(k).kind == SystemSteps::Kind::stamp) assembled = k;
+    steps_->setCurrentRow(assembled >= 0 ? assembled : steps_->count() - 1);
+}
+
+void SystemPanel::buildSteps() {
+    const bool exact = exact_->isChecked() && record_ && record_->exact;
+    auto walk = std::make_shared<const SystemSteps>(record_, exact);
+    const int keep = steps_->currentRow();
+    {
+        const QSignalBlocker quiet(steps_);
+        steps_->clear();
+        QStringList titles;
+        for (int k = 0; k < walk->count(); ++k)
+            titles += walk->title(k);
+        steps_->addItems(titles);
+    }
+    model_->setSteps(walk);
+    const int n = walk->size();
+    if (n > 0 && n <= kFittedSize) {
+        table_->resizeColumnsToContents();
+    } else {
+        for (int c = 0; c < model_->columnCount(); ++c)
+            table_->setColumnWidth(c, table_->horizontalHeader()->defaultSectionSize());
+    }
+    showDiagnosis();
+    if (record_ && exact_->isChecked() && !exact && record_->exact) {
+        note_->setText(fromWindows1252(record_->exact->message));
+        note_->show();
+    }
+    if (keep >= 0 && keep < steps_->count()) {
+        steps_->setCurrentRow(keep);
+        model_->showStep(keep);
+    }
+}
+
+void SystemPanel::chooseStep(int k) {
+    const SystemSteps* walk = model_->steps();
+    if (!walk || k < 0 || k >= walk->count()) {
+        detail_->clear();
+        return;
+    }
+    model_->showStep(k);
+    detail_->setText(walk->detail(k));
+    recheck();
+}
+
+void SystemPanel::showDiagnosis() {
+    if (!record_ || record_->diagnosis.empty()) {
+        diagnosis_->hide();
+        model_->setDiagnosed({}, {});
+        return;
+    }
+    QStringList lines;
+    std::vector<int> rows, columns;
+    for (const Finding& finding : record_->diagnosis) {
+        QString line = fromWindows1252(finding.text);
+        QStringList names;
+        if (!finding.nodes.empty()) {
+            QStringList nodes;
+            for (const std::string& node : finding.nodes)
+                nodes += fromWindows1252(node);
+            names += tr("nós: %1").arg(nodes.join(", "));
+        }
+        if (!finding.elements.empty()) {
+            QStringList elements;
+            for (const std::string& element : finding.elements)
+                elements += fromWindows1252(element);
+            names += tr("elementos: %1").arg(elements.join(", "));
+        }
+        if (!names.isEmpty()) line += " (" + names.join("; ") + ')';
+        lines += line;
+        rows.insert(rows.end(), finding.rows.begin(), finding.rows.end());
+        columns.insert(columns.end(), finding.columns.begin(), finding.columns.end());
+    }
+    diagnosis_->setText(lines.join('\n'));
+    diagnosis_->show();
+    model_->setDiagnosed(std::move(rows), std::move(columns));
+}
+
+void SystemPanel::exactToggled(bool on) {
+    if (!record_) return;
+    note_->hide();
+    if (on && !record_->exact) {
+        // The analysis ran without fractions: the file is read again for them, and the result is
+        // taken only when it is still the circuit shown.
+        std::shared_ptr<AnalysisRecord> again = analyseAgain(true);
+        if (!again) return;
+        if (!sameElements(*again, *record_)) {
+            note_->setText(
+                tr("O arquivo mudou desde a análise: abra-o de novo para ver as "
+                   "frações."));
+            note_->show();
+            return;
+        }
+        const int keep = steps_->currentRow();
+        record_ = std::move(again);
+        buildSteps();
+        if (keep >= 0 && keep < steps_->count()) steps_->setCurrentRow(keep);
+        return;
+    }
+    buildSteps();
+}
+
+void SystemPanel::check(const QString& text) {
+    if (text.trimmed().isEmpty()) {
+        model_->setCheck({}, {});
+        checkResult_->clear();
+        return;
+    }
+    const SystemSteps* walk = model_->steps();
+    if (!walk || walk->size() == 0) {
+        checkResult_->setText(tr("Não há sistema para conferir."));
+        return;
+    }
+    EnteredSystem entered = readEnteredSystem(text, walk->size());
+    if (!entered.error.isEmpty()) {
+        model_->setCheck({}, {});
+        checkResult_->setText(entered.error);
+        return;
+    }
+    std::vector<unsigned char> differs =
+        differingCells(entered, model_->shownValues(), walk->size());
+    const auto count = std::count(differs.begin(), differs.end(), 1);
+    model_->setCheck(std::move(entered.rows), std::move(differs));
+    if (count == 0)
+        checkResult_->setText(tr("Confere: o seu sistema é o desta etapa."));
+    else if (count == 1)
+        checkResult_->setText(tr("1 célula difere, marcada em vermelho."));
+    else
+        checkResult_->setText(tr("%1 células diferem, marcadas em vermelho.").arg(count));
+}
+
+void SystemPanel::recheck() {
+    // A check follows the chosen step: the student sees at once which step their system is.
+    if (!entry_->toPlainText().trimmed().isEmpty() && !model_->differing().empty())
+        check(entry_->toPlainText());
+}
+
+void SystemPanel::copySelection() const {
+    const QModelIndexList chosen = table_->selectionModel()->selectedIndexes();
+    if (chosen.isEmpty()) return;
+    int top = chosen.front().row(), bottom = top, left = chosen.front().column(), right = left;
+    for (const QModelIndex& index : chosen) {
+        top = std::min(top, index.row());
+        bottom = std::max(bottom, index.row());
+        left = std::min(left, index.column());
+        right = std::max(right, index.column());
+    }
+    QString text;
+    for (int r = top; r <= bottom; ++r) {
+        QStringList cells;
+        for (int c = left; c <= right; ++c) {
+            const QString shown = model_->index(r, c).data().toString();
+            cells += shown.isEmpty() ? QStringLiteral("0") : shown;
+        }
+        text += cells.join('\t') + '\n';
+    }
+    QApplication::clipboard()->setText(text);
+}
+
+bool SystemPanel::eventFilter(QObject* watched, QEvent* event) {
+    // In the table, Page Up and Page Down walk the steps as the arrows do in the list.
+    if (watched == table_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int row = steps_->currentRow();
+        if (key->key() == Qt::Key_PageUp && key->modifiers() == Qt::NoModifier && row > 0) {
+            steps_->setCurrentRow(row - 1);
+            return true;
+        }
+        if (key->key() == Qt::Key_PageDown && key->modifiers() == Qt::NoModifier &&
+            row + 1 < steps_->count()) {
+            steps_->setCurrentRow(row + 1);
+            return true;
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+}  // namespace zentrivox::window

@@ -1,0 +1,406 @@
+// The steps of one recorded analysis as the system panel walks them.
+#include "SystemSteps.hpp"
+
+#include <QStringList>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "Zentrivox1.hpp"
+
+namespace zentrivox::window {
+namespace {
+
+const std::string kExactZero = "0";
+
+QString fromEngine(const std::string& text) {
+    return fromWindows1252(text);
+}
+
+bool sameValue(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// A fraction of the exact analysis, or the double when there is none.
+QString orFraction(const std::string* exact, double value) {
+    return exact ? QString::fromStdString(*exact) : formatValue(value);
+}
+
+}  // namespace
+
+QString formatValue(double value) {
+    if (std::isnan(value)) return std::signbit(value) ? "-NAN" : "+NAN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "+INF";
+    if (value == 0) return "0";  // -0 too: the sign of a zero teaches nothing here
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return QString::fromLatin1(text);
+}
+
+SystemSteps::SystemSteps(std::shared_ptr<const AnalysisRecord> record, bool exact)
+    : record_(std::move(record)) {
+    const AnalysisRecord& r = *record_;
+    exact_ = exact && r.exact && r.exact->status != ExactRecord::Status::notFinite &&
+             r.exact->status != ExactRecord::Status::notReached &&
+             r.exact->stamps.size() == r.stamps.size();
+    if (r.equationCount <= 0) return;  // no system was built
+    for (int k = 0; k < static_cast<int>(r.stamps.size()); ++k)
+        steps_.push_back({Kind::stamp, k});
+    const int eliminations = static_cast<int>(exact_ ? r.exact->steps.size() : r.steps.size());
+    for (int k = 0; k < eliminations; ++k)
+        steps_.push_back({Kind::elimination, k});
+    const bool solved = exact_ ? r.exact->status == ExactRecord::Status::completed
+                               : r.status == AnalysisStatus::completed && !r.solution.empty();
+    if (solved && eliminations > 0) steps_.push_back({Kind::solved, eliminations - 1});
+}
+
+QString SystemSteps::rowLabel(int row) const {
+    const auto& rows = record_->rows;
+    if (row < 1 || row > static_cast<int>(rows.size())) return QString::number(row);
+    return fromEngine(rows[static_cast<std::size_t>(row - 1)].text);
+}
+
+QString SystemSteps::columnLabel(int column) const {
+    const auto& columns = record_->columns;
+    if (column < 1 || column > static_cast<int>(columns.size())) return QString::number(column);
+    return fromEngine(columns[static_cast<std::size_t>(column - 1)].text);
+}
+
+QString SystemSteps::labelTip(MapKind map, int at) const {
+    const auto& labels = map == MapKind::row ? record_->rows : record_->columns;
+    if (at < 1 || at > static_cast<int>(labels.size())) return {};
+    const SystemLabel& label = labels[static_cast<std::size_t>(at - 1)];
+    if (map == MapKind::column && at == size() + 1) return tr("Lado direito das equações");
+    QStringList held;
+    for (int v : label.variables) {
+        if (v < 0 || v >= static_cast<int>(record_->variables.size())) continue;
+        const RecordedVariable& variable = record_->variables[static_cast<std::size_t>(v)];
+        const QString name = fromEngine(variable.name);
+        switch (variable.kind) {
+            case VariableKind::ground:
+                held += tr("terra");
+                break;
+            case VariableKind::node:
+                held += map == MapKind::row ? tr("nó %1 (lei dos nós)").arg(name)
+                                            : tr("tensão do nó %1").arg(name);
+                break;
+            case VariableKind::current:
+                held += map == MapKind::row ? tr("equação de %1").arg(fromEngine(variable.element))
+                                            : tr("corrente %1").arg(name);
+                break;
+        }
+    }
+    QStringList joiners;
+    for (const Contraction& merge : record_->contractions) {
+        if (merge.map != map || !merge.valid) continue;
+        for (int v : label.variables) {
+            if (v == merge.first || v == merge.second) {
+                joiners += fromEngine(merge.element);
+                break;
+            }
+        }
+    }
+    joiners.removeDuplicates();
+    QString tip = map == MapKind::row ? tr("Linha %1: %2").arg(at).arg(held.join(tr(" + ")))
+                                      : tr("Coluna %1: %2").arg(at).arg(held.join(tr(" = ")));
+    if (!joiners.isEmpty()) tip += '\n' + tr("Juntadas por %1").arg(joiners.join(", "));
+    return tip;
+}
+
+QString SystemSteps::title(int k) const {
+    const Step& s = step(k);
+    const AnalysisRecord& r = *record_;
+    switch (s.kind) {
+        case Kind::stamp: {
+            const int element = r.stamps[static_cast<std::size_t>(s.index)].element;
+            return tr("Estampa de %1")
+                .arg(fromEngine(r.elements[static_cast<std::size_t>(element)].name));
+        }
+        case Kind::elimination: {
+            int column, pivotRow;
+            bool singular;
+            QString pivot;
+            if (exact_) {
+                const ExactRecord::Step& e = r.exact->steps[static_cast<std::size_t>(s.index)];
+                column = e.column, pivotRow = e.pivotRow, singular = e.singular;
+                pivot = QString::fromStdString(e.pivot);
+            } else {
+                const EliminationStep& e = r.steps[static_cast<std::size_t>(s.index)];
+                column = e.column, pivotRow = e.pivotRow, singular = e.singular;
+                pivot = formatValue(e.pivot);
+            }
+            if (singular)
+                return tr("Coluna %1: pivô %2 na linha %3, sistema singular")
+                    .arg(column)
+                    .arg(pivot)
+                    .arg(pivotRow);
+            QString text =
+                tr("Coluna %1: pivô %2 na linha %3").arg(column).arg(pivot).arg(pivotRow);
+            if (pivotRow != column) text += tr(", troca com a linha %1").arg(column);
+            return text;
+        }
+        case Kind::solved:
+            return tr("Sistema resolvido");
+    }
+    return {};
+}
+
+QString SystemSteps::detail(int k) const {
+    const Step& s = step(k);
+    const AnalysisRecord& r = *record_;
+    switch (s.kind) {
+        case Kind::stamp: {
+            const StampRecord& stamp = r.stamps[static_cast<std::size_t>(s.index)];
+            const RecordedElement& element = r.elements[static_cast<std::size_t>(stamp.element)];
+            QStringList nodes;
+            for (const std::string& node : element.nodes)
+                nodes += fromEngine(node);
+            QString line = fromEngine(element.name) + ' ' + nodes.join(' ');
+            if (element.value) line += ' ' + formatValue(*element.value);
+            if (stamp.changes.empty()) return tr("%1: nenhuma célula muda.").arg(line);
+            return tr("%1: %2 célula(s) mudam, marcadas.").arg(line).arg(stamp.changes.size());
+        }
+        case Kind::elimination: {
+            int column, pivotRow;
+            bool singular;
+            std::size_t changedRows;
+            QString pivot;
+            if (exact_) {
+                const ExactRecord::Step& e = r.exact->steps[static_cast<std::size_t>(s.index)];
+                column = e.column, pivotRow = e.pivotRow, singular = e.singular;
+                changedRows = e.changedRows.size();
+                pivot = QString::fromStdString(e.pivot);
+            } else {
+                const EliminationStep& e = r.steps[static_cast<std::size_t>(s.index)];
+                column = e.column, pivotRow = e.pivotRow, singular = e.singular;
+                changedRows = e.changedRows.size();
+                pivot = formatValue(e.pivot);
+            }
+            QString text =
+                tr("Eliminação na coluna %1 (%2): o maior valor, %3, está na linha %4 (%5).")
+                    .arg(column)
+                    .arg(columnLabel(column))
+                    .arg(pivot)
+                    .arg(pivotRow)
+                    .arg(rowLabel(pivotRow));
+            if (pivotRow != column)
+                text += ' ' + tr("As linhas %1 e %2 são trocadas.").arg(column).arg(pivotRow);
+            if (singular)
+                return text + ' ' +
+                       (exact_ ? tr("A coluna é nula: o sistema é singular.")
+                               : tr("O pivô fica abaixo de 1e-9: o sistema é dado como singular."));
+            return text + ' ' +
+                   tr("A linha do pivô é dividida por ele e a coluna é zerada nas outras linhas "
+                      "(%1 linha(s) mudam).")
+                       .arg(changedRows);
+        }
+        case Kind::solved: {
+            QStringList parts;
+            for (std::size_t v = 0; v < r.solution.size(); ++v) {
+                const SolvedVariable& solved = r.solution[v];
+                const QString name = fromEngine(solved.name);
+                const QString what = solved.kind == VariableKind::current
+                                         ? tr("corrente %1").arg(name)
+                                         : tr("tensão %1").arg(name);
+                if (solved.state != SolutionState::computed) {
+                    parts += tr("%1 não calculada").arg(what);
+                    continue;
+                }
+                const std::string* exact = nullptr;
+                if (exact_ && v < r.exact->solution.size() && r.exact->solution[v])
+                    exact = &*r.exact->solution[v];
+                parts += tr("%1 = %2").arg(what, orFraction(exact, solved.value));
+            }
+            return tr("Solução: %1.").arg(parts.join("; "));
+        }
+    }
+    return {};
+}
+
+void SystemSteps::replayStamps(int last, Frame& frame) const {
+    const AnalysisRecord& r = *record_;
+    for (int k = 0; k <= last; ++k) {
+        const auto& changes = r.stamps[static_cast<std::size_t>(k)].changes;
+        for (std::size_t c = 0; c < changes.size(); ++c) {
+            const CellChange& change = changes[c];
+            const auto at = static_cast<std::size_t>(cellIndex(change.row, change.column));
+            frame.values[at] = change.after;
+            if (exact_) {
+                const auto& cells = r.exact->stamps[static_cast<std::size_t>(k)];
+                // The exact stamps list the same cells; look by position first, then search.
+                const ExactRecord::Cell* cell = nullptr;
+                if (c < cells.size() && cells[c].row == change.row &&
+                    cells[c].column == change.column) {
+                    cell = &cells[c];
+                } else {
+                    for (const auto& candidate : cells)
+                        if (candidate.row == change.row && candidate.column == change.column)
+                            cell = &candidate;
+                }
+                if (cell) frame.exact[at] = &cell->after;
+            }
+            if (k == last) frame.changed[at] = 1;
+        }
+    }
+}
+
+void SystemSteps::copyStep(int s, Frame& frame) const {
+    const AnalysisRecord& r = *record_;
+    if (exact_) {
+        const auto& after = r.exact->steps[static_cast<std::size_t>(s)].after;
+        for (std::size_t at = 0; at < frame.exact.size() && at < after.size(); ++at)
+            frame.exact[at] = &after[at];
+        // The double view of an exact step follows the double elimination where it went.
+        if (s < static_cast<int>(r.steps.size()))
+            frame.values = r.steps[static_cast<std::size_t>(s)].after.cells;
+        return;
+    }
+    frame.values = r.steps[static_cast<std::size_t>(s)].after.cells;
+}
+
+void SystemSteps::systemAfter(int k, Frame& frame) const {
+    const int n = size();
+    const auto cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1);
+    frame.size = n;
+    frame.values.assign(cells, 0.0);
+    frame.exact.assign(exact_ ? cells : 0, &kExactZero);
+    frame.changed.assign(cells, 0);
+    if (k < 0 || k >= count()) return;
+    const Step& s = step(k);
+    if (s.kind == Kind::stamp) {
+        replayStamps(s.index, frame);
+    } else {
+        copyStep(s.index, frame);
+    }
+}
+
+void SystemSteps::systemBefore(int k, Frame& frame) const {
+    const Step& s = step(k);
+    if (s.kind == Kind::elimination && s.index == 0)
+        systemAfter(static_cast<int>(record_->stamps.size()) - 1, frame);
+    else
+        systemAfter(k - 1, frame);
+}
+
+void SystemSteps::frameAfter(int k, Frame& frame) const {
+    systemAfter(k, frame);
+    if (k < 0 || k >= count()) return;
+    const Step& s = step(k);
+    const int n = size();
+    switch (s.kind) {
+        case Kind::stamp:
+            return;  // the replay marked the last stamp's cells
+        case Kind::elimination: {
+            // Changed: what differs from the system the step started from.
+            Frame before;
+            systemBefore(k, before);
+            for (std::size_t at = 0; at < frame.changed.size(); ++at) {
+                frame.changed[at] = exact_ ? *frame.exact[at] != *before.exact[at]
+                                           : !sameValue(frame.values[at], before.values[at]);
+            }
+            return;
+        }
+        case Kind::solved:
+            // The last step's system, its right-hand side (the solution) marked.
+            for (int row = 1; row <= n; ++row)
+                frame.changed[static_cast<std::size_t>(cellIndex(row, n + 1))] = 1;
+            return;
+    }
+}
+
+std::vector<StampTerm> SystemSteps::termsOf(int row, int column, int lastStamp) const {
+    const AnalysisRecord& r = *record_;
+    const int last = lastStamp < 0 ? static_cast<int>(r.stamps.size()) - 1 : lastStamp;
+    std::vector<StampTerm> terms;
+    for (int k = 0; k <= last && k < static_cast<int>(r.stamps.size()); ++k) {
+        const StampRecord& stamp = r.stamps[static_cast<std::size_t>(k)];
+        for (const CellChange& change : stamp.changes) {
+            if (change.row != row || change.column != column) continue;
+            StampTerm term;
+            term.element = fromEngine(r.elements[static_cast<std::size_t>(stamp.element)].name);
+            term.value = change.contribution;
+            if (exact_) {
+                for (const auto& cell : r.exact->stamps[static_cast<std::size_t>(k)])
+                    if (cell.row == row && cell.column == column)
+                        term.exact = QString::fromStdString(cell.contribution);
+            }
+            terms.push_back(std::move(term));
+        }
+    }
+    return terms;
+}
+
+QString SystemSteps::valueText(const Frame& frame, std::size_t at) const {
+    return orFraction(exact_ ? frame.exact[at] : nullptr, frame.values[at]);
+}
+
+QString SystemSteps::explain(int k, int row, int column, const Frame& frame) const {
+    if (k < 0 || k >= count() || row < 1 || row > size() || column < 1 || column > size() + 1)
+        return {};
+    const auto at = static_cast<std::size_t>(cellIndex(row, column));
+    QStringList lines;
+    lines += tr("Linha %1 (%2), coluna %3 (%4): %5")
+                 .arg(row)
+                 .arg(rowLabel(row))
+                 .arg(column)
+                 .arg(columnLabel(column))
+                 .arg(valueText(frame, at));
+    const Step& s = step(k);
+    auto addTerms = [&](int lastStamp, const QString& heading) {
+        const std::vector<StampTerm> terms = termsOf(row, column, lastStamp);
+        if (terms.empty()) {
+            lines += tr("Nenhuma estampa escreve nesta célula.");
+            return;
+        }
+        lines += heading;
+        for (const StampTerm& term : terms) {
+            const QString value = term.exact.isEmpty() ? formatValue(term.value) : term.exact;
+            lines += tr("  %1: %2").arg(term.element, value.startsWith('-') ? value : '+' + value);
+        }
+    };
+    switch (s.kind) {
+        case Kind::stamp:
+            addTerms(s.index, tr("Soma das estampas:"));
+            break;
+        case Kind::elimination: {
+            if (!frame.changed[at]) break;
+            // The operation that wrote the cell, on the system the step started from with the
+            // pivot row brought up.
+            Frame before;
+            systemBefore(k, before);
+            int pivotColumn, pivotRow;
+            if (exact_) {
+                const auto& e = record_->exact->steps[static_cast<std::size_t>(s.index)];
+                pivotColumn = e.column, pivotRow = e.pivotRow;
+            } else {
+                const auto& e = record_->steps[static_cast<std::size_t>(s.index)];
+                pivotColumn = e.column, pivotRow = e.pivotRow;
+            }
+            const int sourceRow = row == pivotColumn ? pivotRow
+                                  : row == pivotRow  ? pivotColumn
+                                                     : row;
+            const auto from = [&](int r, int c) {
+                return valueText(before, static_cast<std::size_t>(cellIndex(r, c)));
+            };
+            if (row == pivotColumn) {
+                lines += tr("Linha do pivô: %1 / %2")
+                             .arg(from(sourceRow, column), from(pivotRow, pivotColumn));
+            } else if (column != pivotColumn) {
+                lines +=
+                    tr("%1 - (%2) × %3")
+                        .arg(from(sourceRow, column), from(sourceRow, pivotColumn),
+                             valueText(frame,
+                                       static_cast<std::size_t>(cellIndex(pivotColumn, column))));
+            }
+            if (sourceRow != row) lines += tr("Veio da linha %1 pela troca.").arg(sourceRow);
+            break;
+        }
+        case Kind::solved:
+            if (column == size() + 1) lines += tr("Valor da incógnita da coluna %1.").arg(row);
+            break;
+    }
+    if (s.kind != Kind::stamp) addTerms(-1, tr("No sistema montado, soma das estampas:"));
+    return lines.join('\n');
+}
+
+}  // namespace zentrivox::window

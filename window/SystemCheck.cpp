@@ -55,28 +55,37 @@ EnteredSystem readEnteredSystem(const QString& text, int size) {
             separator == ' ' ? line.split(' ', Qt::SkipEmptyParts) : line.split(separator);
         for (QString& field : fields)
             field = field.trimmed();
-        // A trailing separator, as some spreadsheets leave, adds no cell.
-        while (fields.size() > size + 1 && fields.back().isEmpty())
+        // A trailing separator, as some spreadsheets leave, adds no cell (one past the row
+        // label that may come first).
+        while (fields.size() > size + 2 && fields.back().isEmpty())
             fields.pop_back();
         lines.push_back(fields);
     }
     auto isNumber = [](const QString& field) {
         return field.isEmpty() || readStudentNumber(field).has_value();
     };
-    // A header line: not one of its fields is a number (an empty corner does not count).
-    if (!lines.empty() &&
-        std::none_of(lines.front().begin(), lines.front().end(),
-                     [&](const QString& f) { return !f.isEmpty() && isNumber(f); }))
+    // A header line: a word among its fields, or the empty corner of a table that has one
+    // line too many.
+    if (!lines.empty() && (std::any_of(lines.front().begin(), lines.front().end(),
+                                       [&](const QString& f) { return !isNumber(f); }) ||
+                           (static_cast<int>(lines.size()) == size + 1 &&
+                            !lines.front().isEmpty() && lines.front().front().isEmpty())))
         lines.erase(lines.begin());
-    // A column of labels: every line's first field is not a number, or every line is one longer.
+    // A column of labels: every line's first field is not a number, or every line is one longer
+    // and not just for a trailing separator.
     const bool labelled =
         !lines.empty() &&
         (std::all_of(lines.begin(), lines.end(),
                      [&](const QStringList& l) { return !l.isEmpty() && !isNumber(l.front()); }) ||
-         std::all_of(lines.begin(), lines.end(),
-                     [&](const QStringList& l) { return l.size() == size + 2; }));
-    for (QStringList& fields : lines)
+         (std::all_of(lines.begin(), lines.end(),
+                      [&](const QStringList& l) { return l.size() == size + 2; }) &&
+          std::any_of(lines.begin(), lines.end(),
+                      [](const QStringList& l) { return !l.back().isEmpty(); })));
+    for (QStringList& fields : lines) {
         if (labelled && !fields.isEmpty()) fields.removeFirst();
+        while (fields.size() > size + 1 && fields.back().isEmpty())
+            fields.pop_back();
+    }
 
     if (static_cast<int>(lines.size()) != size) {
         entered.error = SystemCheck::tr("O sistema tem %1 linha(s); o texto tem %2.")

@@ -12,8 +12,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -74,7 +76,9 @@ SystemPanel::SystemPanel(QWidget* parent) : QDockWidget(parent) {
     note_->hide();
     layout->addWidget(note_);
 
-    auto* splitter = new QSplitter(Qt::Horizontal, body);
+    // The steps above the table: the table gets the panel's whole width.
+    splitter_ = new QSplitter(Qt::Vertical, body);
+    QSplitter* splitter = splitter_;
     steps_ = new QListWidget(splitter);
     steps_->setSelectionMode(QAbstractItemView::SingleSelection);
     steps_->setToolTip(tr("As setas escolhem a etapa"));
@@ -83,13 +87,13 @@ SystemPanel::SystemPanel(QWidget* parent) : QDockWidget(parent) {
     table_->setModel(model_);
     table_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setDefaultSectionSize(64);
+    table_->horizontalHeader()->setDefaultSectionSize(56);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->installEventFilter(this);
     splitter->addWidget(steps_);
     splitter->addWidget(table_);
     splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 3);
+    splitter->setStretchFactor(1, 2);
     layout->addWidget(splitter, 1);
 
     detail_ = new QLabel(body);
@@ -191,6 +195,26 @@ void SystemPanel::analysed() {
 }
 
 void SystemPanel::becameVisible() {
+    if (!sized_) {
+        // The first time: room for a system beside the log, the window growing by as much when
+        // the screen has it, so that the log keeps its width.
+        sized_ = true;
+        auto* window = qobject_cast<QMainWindow*>(parentWidget());
+        if (window && !isFloating()) {
+            constexpr int kWidth = 440;
+            if (!(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+                const QScreen* screen = window->screen();
+                const QRect room = screen ? screen->availableGeometry() : QRect();
+                const int width =
+                    std::min(window->width() + kWidth, std::max(room.width(), window->width()));
+                window->resize(width, window->height());
+                const int overflow = window->frameGeometry().right() - room.right();
+                if (!room.isEmpty() && overflow > 0)
+                    window->move(std::max(room.left(), window->x() - overflow), window->y());
+            }
+            window->resizeDocks({this}, {kWidth}, Qt::Horizontal);
+        }
+    }
     if (!stale_ || path_.isEmpty()) return;
     stale_ = false;
     std::shared_ptr<AnalysisRecord> again = analyseAgain(exact_->isChecked());
@@ -249,13 +273,11 @@ void SystemPanel::buildSteps() {
         steps_->addItems(titles);
     }
     model_->setSteps(walk);
-    const int n = walk->size();
-    if (n > 0 && n <= kFittedSize) {
-        table_->resizeColumnsToContents();
-    } else {
+    if (model_->columnCount() > kFittedSize) {
         for (int c = 0; c < model_->columnCount(); ++c)
             table_->setColumnWidth(c, table_->horizontalHeader()->defaultSectionSize());
     }
+    fitColumns();
     showDiagnosis();
     if (record_ && exact_->isChecked() && !exact && record_->exact) {
         note_->setText(fromWindows1252(record_->exact->message));
@@ -274,8 +296,19 @@ void SystemPanel::chooseStep(int k) {
         return;
     }
     model_->showStep(k);
+    fitColumns();
     detail_->setText(walk->detail(k));
     recheck();
+}
+
+void SystemPanel::fitColumns() {
+    // A small system's columns follow its texts at every step; a large one keeps one width.
+    if (model_->columnCount() == 0 || model_->columnCount() > kFittedSize) return;
+    const int least = table_->horizontalHeader()->defaultSectionSize();
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        table_->resizeColumnToContents(c);
+        if (table_->columnWidth(c) < least) table_->setColumnWidth(c, least);
+    }
 }
 
 void SystemPanel::showDiagnosis() {
@@ -356,6 +389,7 @@ void SystemPanel::check(const QString& text) {
         differingCells(entered, model_->shownValues(), walk->size());
     const auto count = std::count(differs.begin(), differs.end(), 1);
     model_->setCheck(std::move(entered.rows), std::move(differs));
+    fitColumns();  // a marked cell is written in bold
     if (count == 0)
         checkResult_->setText(tr("Confere: o seu sistema é o desta etapa."));
     else if (count == 1)

@@ -15,6 +15,7 @@ class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTableView;
 
 namespace zentrivox::window {
@@ -56,6 +57,7 @@ class SystemPanel : public QDockWidget {
   private:
     void buildSteps();
     void chooseStep(int k);
+    void fitColumns();
     void recheck();
     void showDiagnosis();
     void exactToggled(bool on);
@@ -67,10 +69,12 @@ class SystemPanel : public QDockWidget {
     std::shared_ptr<const AnalysisRecord> record_;  // the one shown
     QString path_;                                  // the netlist of the last analysis
     bool stale_ = false;                            // an analysis ran while the panel was hidden
+    bool sized_ = false;                            // given its room beside the log once
 
     QLabel* title_ = nullptr;
     QLabel* diagnosis_ = nullptr;
     QLabel* note_ = nullptr;
+    QSplitter* splitter_ = nullptr;
     QListWidget* steps_ = nullptr;
     QTableView* table_ = nullptr;
     SystemModel* model_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -38,6 +39,10 @@ class DiscardedLog : public OutputLog {
 // Up to this size the columns fit their contents; beyond, one width for all keeps a step
 // switch from measuring thousands of texts.
 constexpr int kFittedSize = 24;
+
+// A netlist this small is recorded even while the panel is hidden: its record costs far less
+// than showing its log, and the panel follows it at once when opened.
+constexpr qint64 kCheapNetlistBytes = 2048;
 
 bool sameElements(const AnalysisRecord& a, const AnalysisRecord& b) {
     if (a.title != b.title || a.elements.size() != b.elements.size()) return false;
@@ -176,7 +181,7 @@ SystemPanel::~SystemPanel() = default;
 
 RecordRequest SystemPanel::request(const QString& path) {
     path_ = path;
-    if (!isVisible()) {
+    if (!isVisible() && QFileInfo(path).size() > kCheapNetlistBytes) {
         // Nothing recorded: the log's speed stays as it was. Shown later, the panel reads the
         // file again itself.
         pending_.reset();
@@ -220,14 +225,14 @@ void SystemPanel::becameVisible() {
     std::shared_ptr<AnalysisRecord> again = analyseAgain(exact_->isChecked());
     if (!again) return;
     showRecord(std::move(again));
-    note_->setText(tr("O painel leu %1 de novo ao ser aberto.").arg(path_));
+    note_->setText(tr("O painel leu %1 de novo ao ser aberto.").arg(QFileInfo(path_).fileName()));
     note_->show();
 }
 
 std::shared_ptr<AnalysisRecord> SystemPanel::analyseAgain(bool exact) {
     NetlistFile file = openNetlist(QFile::encodeName(path_).constData());
     if (!file) {
-        note_->setText(tr("O arquivo %1 não pode mais ser lido.").arg(path_));
+        note_->setText(tr("O arquivo %1 não pode mais ser lido.").arg(QFileInfo(path_).fileName()));
         note_->show();
         return nullptr;
     }

@@ -211,7 +211,7 @@ void TForm1::createMenus() {
     Mostrarestampas1->setCheckable(true);  // each click toggles it
     Mostrarestampas1->setChecked(true);
 
-    Exibir1 = MainMenu1->addMenu(QCoreApplication::translate("TForm1", "Exibir"));
+    Exibir1 = MainMenu1->addMenu(QCoreApplication::translate("TForm1", "&Exibir"));
     Exibir1->addAction(Sistema1->toggleViewAction());
 }
 

@@ -40,7 +40,7 @@ TEST_F(WindowTest, StartsWithCaptionSizeThreeLinesAndMenus) {
     EXPECT_EQ(form->MainMenu1->actions()[0], form->Arquivo1->menuAction());
     EXPECT_EQ(form->MainMenu1->actions()[1], form->Opes1->menuAction());
     EXPECT_EQ(form->MainMenu1->actions()[2], form->Exibir1->menuAction());
-    EXPECT_EQ(form->Exibir1->title(), "Exibir");
+    EXPECT_EQ(form->Exibir1->title(), "&Exibir");
     EXPECT_EQ(form->Arquivo1->title(), "Arquivo");
     EXPECT_EQ(form->Opes1->title(), "Opções");
     EXPECT_EQ(form->Arquivo1->actions(), QList<QAction*>{form->Abrir1});

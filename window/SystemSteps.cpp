@@ -246,16 +246,18 @@ void SystemSteps::replayStamps(int last, Frame& frame) const {
 
 void SystemSteps::copyStep(int s, Frame& frame) const {
     const AnalysisRecord& r = *record_;
+    // A step's system, when it has one of the system's size: the double view of an exact step
+    // follows the double elimination as far as it went.
+    if (s < static_cast<int>(r.steps.size())) {
+        const auto& cells = r.steps[static_cast<std::size_t>(s)].after.cells;
+        if (cells.size() == frame.values.size()) frame.values = cells;
+    }
     if (exact_) {
         const auto& after = r.exact->steps[static_cast<std::size_t>(s)].after;
-        for (std::size_t at = 0; at < frame.exact.size() && at < after.size(); ++at)
+        if (after.size() != frame.exact.size()) return;
+        for (std::size_t at = 0; at < after.size(); ++at)
             frame.exact[at] = &after[at];
-        // The double view of an exact step follows the double elimination where it went.
-        if (s < static_cast<int>(r.steps.size()))
-            frame.values = r.steps[static_cast<std::size_t>(s)].after.cells;
-        return;
     }
-    frame.values = r.steps[static_cast<std::size_t>(s)].after.cells;
 }
 
 void SystemSteps::systemAfter(int k, Frame& frame) const {

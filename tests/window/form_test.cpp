@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "SystemPanel.hpp"
 #include "window_fixture.hpp"
 
 namespace zentrivox::window::test {
@@ -36,18 +37,51 @@ TEST_F(WindowTest, StartsWithCaptionSizeThreeLinesAndMenus) {
     EXPECT_EQ(QCoreApplication::applicationName(), "zentrivox");
     EXPECT_EQ(lines(), kStartLines);
 
-    ASSERT_EQ(form->MainMenu1->actions().size(), 3);
-    EXPECT_EQ(form->MainMenu1->actions()[0], form->Arquivo1->menuAction());
-    EXPECT_EQ(form->MainMenu1->actions()[1], form->Opes1->menuAction());
-    EXPECT_EQ(form->MainMenu1->actions()[2], form->Exibir1->menuAction());
+    // Every menu and command with its mnemonic, and the platform's standard keys.
+    const QList<QMenu*> menus = {form->Arquivo1, form->Opes1, form->Exibir1, form->Ajuda1};
+    ASSERT_EQ(form->MainMenu1->actions().size(), menus.size());
+    for (qsizetype k = 0; k < menus.size(); ++k)
+        EXPECT_EQ(form->MainMenu1->actions()[k], menus[k]->menuAction());
+    EXPECT_EQ(form->Arquivo1->title(), "&Arquivo");
+    EXPECT_EQ(form->Opes1->title(), "&Opções");
     EXPECT_EQ(form->Exibir1->title(), "&Exibir");
-    EXPECT_EQ(form->Arquivo1->title(), "Arquivo");
-    EXPECT_EQ(form->Opes1->title(), "Opções");
-    EXPECT_EQ(form->Arquivo1->actions(), QList<QAction*>{form->Abrir1});
+    EXPECT_EQ(form->Ajuda1->title(), "Aj&uda");
+    QList<QAction*> commands;
+    for (QAction* action : form->Arquivo1->actions())
+        if (!action->isSeparator()) commands.push_back(action);
+    EXPECT_EQ(commands,
+              (QList<QAction*>{form->Abrir1, form->Reanalisar1, form->Recentes1->menuAction(),
+                               form->Salvarlog1, form->Limparlog1, form->Sair1}));
     EXPECT_EQ(form->Opes1->actions(), QList<QAction*>{form->Mostrarestampas1});
-    EXPECT_EQ(form->Abrir1->text(), "Abrir");
-    EXPECT_EQ(form->Abrir1->shortcut(), QKeySequence("Ctrl+O"));
-    EXPECT_EQ(form->Mostrarestampas1->text(), "Mostrar estampas");
+    QList<QAction*> views;
+    for (QAction* action : form->Exibir1->actions())
+        if (!action->isSeparator()) views.push_back(action);
+    EXPECT_EQ(views, (QList<QAction*>{form->Sistema1->toggleViewAction(), form->Aumentarfonte1,
+                                      form->Diminuirfonte1, form->Tamanhonormal1}));
+    EXPECT_EQ(form->Ajuda1->actions(), QList<QAction*>{form->Sobre1});
+    struct Command {
+        QAction* action;
+        const char* text;
+        QKeySequence key;
+    };
+    for (const Command& c :
+         {Command{form->Abrir1, "&Abrir", QKeySequence("Ctrl+O")},
+          Command{form->Reanalisar1, "&Reanalisar", QKeySequence("F5")},
+          Command{form->Salvarlog1, "&Salvar log...", QKeySequence("Ctrl+S")},
+          Command{form->Limparlog1, "&Limpar log", QKeySequence()},
+          Command{form->Sair1, "Sa&ir", QKeySequence("Ctrl+Q")},
+          Command{form->Aumentarfonte1, "&Aumentar fonte", QKeySequence("Ctrl++")},
+          Command{form->Diminuirfonte1, "&Diminuir fonte", QKeySequence("Ctrl+-")},
+          Command{form->Tamanhonormal1, "&Tamanho normal", QKeySequence("Ctrl+0")},
+          Command{form->Sobre1, "&Sobre", QKeySequence()},
+          Command{form->Sistema1->toggleViewAction(), "&Sistema", QKeySequence()}}) {
+        EXPECT_EQ(c.action->text(), c.text);
+        EXPECT_EQ(c.action->shortcut(), c.key) << c.text;
+    }
+    EXPECT_EQ(form->Recentes1->title(), "Recen&tes");
+    EXPECT_FALSE(form->Reanalisar1->isEnabled()) << "nothing analysed yet";
+    EXPECT_FALSE(form->Recentes1->isEnabled()) << "no file opened before";
+    EXPECT_EQ(form->Mostrarestampas1->text(), "Mostrar &estampas");
     EXPECT_TRUE(form->Mostrarestampas1->isCheckable());
     EXPECT_TRUE(form->Mostrarestampas1->isChecked());
     form->Mostrarestampas1->trigger();  // a click

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <QSettings>
 #include <fstream>
 
 #include "log_capture.hpp"
@@ -11,6 +12,7 @@ namespace zentrivox::window::test {
 
 bool ScriptedDialog::execute() {
     proposed.push_back(fileName_);
+    if (onExecute) onExecute();
     if (answers.empty()) {
         ADD_FAILURE() << "the dialog ran more often than scripted";
         return false;
@@ -26,6 +28,13 @@ void RecordingBox::show(QWidget* parent, const QString& text) {
     texts.push_back(text);
     const auto* form = dynamic_cast<const TForm1*>(parent);
     logWhenShown.push_back(form ? linesOf(*form->Memo1) : QStringList());
+}
+
+bool RecordingBox::showFatal(QWidget* parent, const QString& text) {
+    fatalTexts.push_back(text);
+    const auto* form = dynamic_cast<const TForm1*>(parent);
+    logWhenShown.push_back(form ? linesOf(*form->Memo1) : QStringList());
+    return saveFirst;
 }
 
 QStringList linesOf(const QPlainTextEdit& memo) {
@@ -52,12 +61,17 @@ void WindowTest::SetUp() {
     auto recording = std::make_unique<RecordingBox>();
     dialog = scripted.get();
     box = recording.get();
+    QSettings().clear();  // each test starts as on a first run
     form = std::make_unique<TForm1>(std::move(scripted), std::move(recording));
+    auto save = std::make_unique<ScriptedDialog>(QString());
+    saveDialog = save.get();
+    form->SaveDialog1 = std::move(save);
     form->show();
 }
 
 void WindowTest::TearDown() {
     EXPECT_TRUE(dialog->answers.empty()) << "the dialog ran less often than scripted";
+    EXPECT_TRUE(saveDialog->answers.empty()) << "the save dialog ran less often than scripted";
     form.reset();
     std::filesystem::remove_all(dir);
 }

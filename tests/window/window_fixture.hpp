@@ -7,10 +7,12 @@
 #include <QStringList>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Zentrivox1.hpp"
@@ -22,28 +24,36 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 namespace zentrivox::window::test {
 
-// Answers the open command from a script: a name is typed and accepted, nullopt cancels. Each
-// run records the name the dialog proposed.
-class ScriptedDialog : public OpenDialog {
+// Answers a command's file dialog from a script: a name is typed and accepted, nullopt cancels.
+// Each run records the name the dialog proposed.
+class ScriptedDialog : public FileDialog {
   public:
+    explicit ScriptedDialog(QString first = "teste.net") : fileName_(std::move(first)) {}
     bool execute() override;
     QString fileName() const override { return fileName_; }
     void setFileName(const QString& name) override { fileName_ = name; }
+    void setNotice(const QString& text) override { notices.push_back(text); }
 
     std::deque<std::optional<QString>> answers;
     QStringList proposed;
+    QStringList notices;
+    std::function<void()> onExecute;  // runs as the dialog comes up, before it answers
 
   private:
-    QString fileName_ = "teste.net";
+    QString fileName_;
 };
 
-// Keeps every text shown, and what the log held when it was shown.
+// Keeps every text shown, and what the log held when it was shown. The box before the end
+// answers `saveFirst`.
 class RecordingBox : public ErrorBox {
   public:
     void show(QWidget* parent, const QString& text) override;
+    bool showFatal(QWidget* parent, const QString& text) override;
 
     QStringList texts;
+    QStringList fatalTexts;
     std::vector<QStringList> logWhenShown;
+    bool saveFirst = false;
 };
 
 // The log's lines, split as the user sees them.
@@ -65,6 +75,7 @@ class WindowTest : public ::testing::Test {
 
     std::filesystem::path dir;
     ScriptedDialog* dialog = nullptr;  // owned by the form
+    ScriptedDialog* saveDialog = nullptr;  // Salvar log's, owned by the form
     RecordingBox* box = nullptr;
     std::unique_ptr<TForm1> form;
 };

@@ -1,7 +1,10 @@
-// The window tests' entry: one application object for every test, and no display needed.
+// The window tests' entry: one application object for every test, no display needed, and
+// settings of their own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "Zentrivox1.hpp"
 
@@ -11,6 +14,9 @@ int main(int argc, char** argv) {
     if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
     // ctest sets the offscreen platform; a run by hand gets it too rather than real windows.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The settings (zoom, recent files) of this process only, never the user's own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication application(argc, argv);
     zentrivox::window::prepareApplication();
     // A fatal netlist error ends the process: those tests run in a child started afresh.

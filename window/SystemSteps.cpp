@@ -12,6 +12,7 @@ namespace zentrivox::window {
 namespace {
 
 const std::string kExactZero = "0";
+const std::string kExactOne = "1";
 
 QString fromEngine(const std::string& text) {
     return fromWindows1252(text);
@@ -254,10 +255,43 @@ void SystemSteps::copyStep(int s, Frame& frame) const {
     }
     if (exact_) {
         const auto& after = r.exact->steps[static_cast<std::size_t>(s)].after;
-        if (after.size() != frame.exact.size()) return;
-        for (std::size_t at = 0; at < after.size(); ++at)
-            frame.exact[at] = &after[at];
+        if (after.size() == frame.exact.size()) {
+            for (std::size_t at = 0; at < after.size(); ++at)
+                frame.exact[at] = &after[at];
+        }
     }
+    // The solver never reads a column again once it is eliminated, so it leaves there what was
+    // there; the method has made it a unit column, and that is what a student writes.
+    for (int k = 0; k <= s; ++k) {
+        int column;
+        bool singular;
+        if (exact_) {
+            const ExactRecord::Step& e = r.exact->steps[static_cast<std::size_t>(k)];
+            column = e.column, singular = e.singular;
+        } else {
+            const EliminationStep& e = r.steps[static_cast<std::size_t>(k)];
+            column = e.column, singular = e.singular;
+        }
+        if (singular || column < 1 || column > size()) continue;
+        for (int row = 1; row <= size(); ++row) {
+            const auto at = static_cast<std::size_t>(cellIndex(row, column));
+            frame.values[at] = row == column ? 1.0 : 0.0;
+            if (exact_) frame.exact[at] = row == column ? &kExactOne : &kExactZero;
+        }
+    }
+}
+
+bool SystemSteps::eliminated(int k, int column) const {
+    if (k < 0 || k >= count() || step(k).kind == Kind::stamp) return false;
+    const AnalysisRecord& r = *record_;
+    for (int j = 0; j <= step(k).index; ++j) {
+        const bool singular = exact_ ? r.exact->steps[static_cast<std::size_t>(j)].singular
+                                     : r.steps[static_cast<std::size_t>(j)].singular;
+        const int c = exact_ ? r.exact->steps[static_cast<std::size_t>(j)].column
+                             : r.steps[static_cast<std::size_t>(j)].column;
+        if (c == column && !singular) return true;
+    }
+    return false;
 }
 
 void SystemSteps::systemAfter(int k, Frame& frame) const {
@@ -365,7 +399,10 @@ QString SystemSteps::explain(int k, int row, int column, const Frame& frame) con
             addTerms(s.index, tr("Soma das estampas:"));
             break;
         case Kind::elimination: {
-            if (!frame.changed[at]) break;
+            if (!frame.changed[at]) {
+                if (eliminated(k, column)) lines += tr("Coluna já eliminada.");
+                break;
+            }
             // The operation that wrote the cell, on the system the step started from with the
             // pivot row brought up.
             Frame before;
@@ -384,7 +421,13 @@ QString SystemSteps::explain(int k, int row, int column, const Frame& frame) con
             const auto from = [&](int r, int c) {
                 return valueText(before, static_cast<std::size_t>(cellIndex(r, c)));
             };
-            if (row == pivotColumn) {
+            if (column == pivotColumn) {
+                lines += row == pivotColumn ? tr("O pivô dividido por ele mesmo.")
+                                            : tr("Zerada pela eliminação.");
+                lines +=
+                    tr("(O programa não volta a ler esta coluna e a deixa como estava; o "
+                       "método a torna uma coluna da identidade.)");
+            } else if (row == pivotColumn) {
                 lines += tr("Linha do pivô: %1 / %2")
                              .arg(from(sourceRow, column), from(pivotRow, pivotColumn));
             } else if (column != pivotColumn) {

@@ -57,6 +57,9 @@ class SystemSteps {
     QString columnLabel(int column) const;
     QString labelTip(MapKind map, int at) const;  // what a row or column holds
 
+    // Whether column `column` has been eliminated by step k: a unit column from then on.
+    bool eliminated(int k, int column) const;
+
     // The system after step k, its changed cells marked; `frame` is reused.
     void frameAfter(int k, Frame& frame) const;
 

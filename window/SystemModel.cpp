@@ -28,9 +28,11 @@ void SystemModel::setSteps(std::shared_ptr<const SystemSteps> steps) {
     diagnosedColumns_.clear();
     entered_.clear();
     differs_.clear();
+    rowOrder_.clear();
     if (steps_ && steps_->count() > 0) {
         step_ = 0;
         steps_->frameAfter(0, frame_);
+        rowOrder_ = steps_->rowOrder(0);
     }
     endResetModel();
 }
@@ -81,6 +83,12 @@ int SystemModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() || !steps_ || frame_.size == 0 ? 0 : frame_.size + 1;
 }
 
+int SystemModel::equation(int row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < rowOrder_.size()
+               ? rowOrder_[static_cast<std::size_t>(row)]
+               : row;
+}
+
 std::size_t SystemModel::at(const QModelIndex& index) const {
     return static_cast<std::size_t>(index.row()) * static_cast<std::size_t>(frame_.size + 1) +
            static_cast<std::size_t>(index.column());
@@ -90,7 +98,7 @@ int SystemModel::marks(const QModelIndex& index) const {
     const std::size_t i = at(index);
     int flags = 0;
     if (i < frame_.changed.size() && frame_.changed[i]) flags |= changed;
-    const auto row = static_cast<std::size_t>(index.row() + 1);
+    const auto row = static_cast<std::size_t>(equation(index.row() + 1));
     const auto column = static_cast<std::size_t>(index.column() + 1);
     if ((row < diagnosedRows_.size() && diagnosedRows_[row]) ||
         (column < diagnosedColumns_.size() && diagnosedColumns_[column]))
@@ -155,7 +163,7 @@ QString SystemModel::tooltip(const QModelIndex& index) const {
 QVariant SystemModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (!steps_) return QAbstractTableModel::headerData(section, orientation, role);
     const bool rows = orientation == Qt::Vertical;
-    const int at = section + 1;
+    const int at = rows ? equation(section + 1) : section + 1;
     const auto& diagnosed = rows ? diagnosedRows_ : diagnosedColumns_;
     const bool marked =
         static_cast<std::size_t>(at) < diagnosed.size() && diagnosed[static_cast<std::size_t>(at)];

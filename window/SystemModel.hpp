@@ -45,13 +45,15 @@ class SystemModel : public QAbstractTableModel {
 
   private:
     std::size_t at(const QModelIndex& index) const;
+    int equation(int row) const;  // the equation row `row` holds now
     int marks(const QModelIndex& index) const;
     QString tooltip(const QModelIndex& index) const;
 
     std::shared_ptr<const SystemSteps> steps_;
     int step_ = -1;
     SystemSteps::Frame frame_;
-    std::vector<unsigned char> diagnosedRows_, diagnosedColumns_;  // 1 per row/column, 1-based
+    std::vector<int> rowOrder_;  // the equation each row holds at the step shown
+    std::vector<unsigned char> diagnosedRows_, diagnosedColumns_;  // 1 per equation/column, 1-based
     std::vector<std::vector<double>> entered_;
     std::vector<unsigned char> differs_;
 };

@@ -55,6 +55,33 @@ SystemSteps::SystemSteps(std::shared_ptr<const AnalysisRecord> record, bool exac
     if (solved && eliminations > 0) steps_.push_back({Kind::solved, eliminations - 1});
 }
 
+std::vector<int> SystemSteps::rowOrder(int k) const {
+    std::vector<int> order(static_cast<std::size_t>(size() + 1));
+    for (int row = 0; row <= size(); ++row)
+        order[static_cast<std::size_t>(row)] = row;
+    if (k < 0 || k >= count() || step(k).kind == Kind::stamp) return order;
+    const AnalysisRecord& r = *record_;
+    for (int j = 0; j <= step(k).index; ++j) {
+        int column, pivotRow;
+        if (exact_) {
+            const ExactRecord::Step& e = r.exact->steps[static_cast<std::size_t>(j)];
+            column = e.column, pivotRow = e.pivotRow;
+        } else {
+            const EliminationStep& e = r.steps[static_cast<std::size_t>(j)];
+            column = e.column, pivotRow = e.pivotRow;
+        }
+        if (column >= 1 && column <= size() && pivotRow >= 1 && pivotRow <= size())
+            std::swap(order[static_cast<std::size_t>(column)],
+                      order[static_cast<std::size_t>(pivotRow)]);
+    }
+    return order;
+}
+
+int SystemSteps::equationIn(int k, int row) const {
+    if (row < 1 || row > size()) return row;
+    return rowOrder(k)[static_cast<std::size_t>(row)];
+}
+
 QString SystemSteps::rowLabel(int row) const {
     const auto& rows = record_->rows;
     if (row < 1 || row > static_cast<int>(rows.size())) return QString::number(row);
@@ -102,8 +129,8 @@ QString SystemSteps::labelTip(MapKind map, int at) const {
         }
     }
     joiners.removeDuplicates();
-    QString tip = map == MapKind::row ? tr("Linha %1: %2").arg(at).arg(held.join(tr(" + ")))
-                                      : tr("Coluna %1: %2").arg(at).arg(held.join(tr(" = ")));
+    QString tip = map == MapKind::row ? tr("Equação: %1").arg(held.join(tr(" + ")))
+                                      : tr("Incógnita: %1").arg(held.join(tr(" = ")));
     if (!joiners.isEmpty()) tip += '\n' + tr("Juntadas por %1").arg(joiners.join(", "));
     return tip;
 }
@@ -158,8 +185,30 @@ QString SystemSteps::detail(int k) const {
                 nodes += fromEngine(node);
             QString line = fromEngine(element.name) + ' ' + nodes.join(' ');
             if (element.value) line += ' ' + formatValue(*element.value);
-            if (stamp.changes.empty()) return tr("%1: nenhuma célula muda.").arg(line);
-            return tr("%1: %2 célula(s) mudam, marcadas.").arg(line).arg(stamp.changes.size());
+            QString text =
+                stamp.changes.empty()
+                    ? tr("%1: nenhuma célula muda.").arg(line)
+                    : tr("%1: %2 célula(s) mudam, marcadas.").arg(line).arg(stamp.changes.size());
+            // What the element did before any stamp: the contraction it asked for.
+            const auto nameOf = [&](int v) {
+                return v >= 0 && v < static_cast<int>(r.variables.size())
+                           ? fromEngine(r.variables[static_cast<std::size_t>(v)].name)
+                           : QString::number(v);
+            };
+            for (const Contraction& merge : r.contractions) {
+                if (merge.element != element.name) continue;
+                const QString first = nameOf(merge.first), second = nameOf(merge.second);
+                if (!merge.valid)
+                    text += ' ' +
+                            tr("A contração de %1 e %2 falhou: já eram uma só.").arg(first, second);
+                else if (merge.map == MapKind::row)
+                    text += ' ' + tr("A contração somou as equações de %1 e %2 numa linha.")
+                                      .arg(first, second);
+                else
+                    text += ' ' + tr("A contração juntou as incógnitas %1 e %2 numa coluna.")
+                                      .arg(first, second);
+            }
+            return text;
         }
         case Kind::elimination: {
             int column, pivotRow;
@@ -183,7 +232,7 @@ QString SystemSteps::detail(int k) const {
                     .arg(columnLabel(column))
                     .arg(pivot)
                     .arg(pivotRow)
-                    .arg(rowLabel(pivotRow));
+                    .arg(rowLabel(k > 0 ? equationIn(k - 1, pivotRow) : pivotRow));
             if (pivotRow != column)
                 text += ' ' + tr("As linhas %1 e %2 são trocadas.").arg(column).arg(pivotRow);
             if (singular)
@@ -375,15 +424,16 @@ QString SystemSteps::explain(int k, int row, int column, const Frame& frame) con
         return {};
     const auto at = static_cast<std::size_t>(cellIndex(row, column));
     QStringList lines;
+    const int equation = equationIn(k, row);
     lines += tr("Linha %1 (%2), coluna %3 (%4): %5")
                  .arg(row)
-                 .arg(rowLabel(row))
+                 .arg(rowLabel(equation))
                  .arg(column)
                  .arg(columnLabel(column))
                  .arg(valueText(frame, at));
     const Step& s = step(k);
     auto addTerms = [&](int lastStamp, const QString& heading) {
-        const std::vector<StampTerm> terms = termsOf(row, column, lastStamp);
+        const std::vector<StampTerm> terms = termsOf(equation, column, lastStamp);
         if (terms.empty()) {
             lines += tr("Nenhuma estampa escreve nesta célula.");
             return;
@@ -444,7 +494,8 @@ QString SystemSteps::explain(int k, int row, int column, const Frame& frame) con
             if (column == size() + 1) lines += tr("Valor da incógnita da coluna %1.").arg(row);
             break;
     }
-    if (s.kind != Kind::stamp) addTerms(-1, tr("No sistema montado, soma das estampas:"));
+    if (s.kind != Kind::stamp)
+        addTerms(-1, tr("No sistema montado, a equação %1 somava aqui:").arg(rowLabel(equation)));
     return lines.join('\n');
 }
 

@@ -53,7 +53,11 @@ class SystemSteps {
 
     QString title(int k) const;   // "Estampa de R1", "Coluna 1: pivô ...", "Sistema resolvido"
     QString detail(int k) const;  // a sentence or two on what the step did, labels named
-    QString rowLabel(int row) const;
+    // The equation (the assembled system's row) that row `row` holds after step k: the
+    // elimination's exchanges move equations, and their labels go with them.
+    std::vector<int> rowOrder(int k) const;  // 1-based: rowOrder(k)[row]
+    int equationIn(int k, int row) const;
+    QString rowLabel(int row) const;  // of an equation
     QString columnLabel(int column) const;
     QString labelTip(MapKind map, int at) const;  // what a row or column holds
 

@@ -41,8 +41,14 @@ void SystemModel::showStep(int k) {
     if (!steps_ || k < 0 || k >= steps_->count() || k == step_) return;
     step_ = k;
     steps_->frameAfter(k, frame_);
+    std::vector<int> order = steps_->rowOrder(k);
+    const bool moved = order != rowOrder_;
+    rowOrder_ = std::move(order);
     // Only the cells in sight are drawn again: one signal for the whole table costs no more.
-    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    if (rowCount() > 0) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        if (moved) emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+    }
 }
 
 void SystemModel::setDiagnosed(std::vector<int> rows, std::vector<int> columns) {

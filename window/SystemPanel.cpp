@@ -374,6 +374,8 @@ void SystemPanel::exactToggled(bool on) {
 }
 
 void SystemPanel::check(const QString& text) {
+    // What is checked is what the entry shows: the check follows the steps from there.
+    if (entry_->toPlainText() != text) entry_->setPlainText(text);
     if (text.trimmed().isEmpty()) {
         model_->setCheck({}, {});
         checkResult_->clear();

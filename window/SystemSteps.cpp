@@ -432,10 +432,10 @@ QString SystemSteps::explain(int k, int row, int column, const Frame& frame) con
                  .arg(columnLabel(column))
                  .arg(valueText(frame, at));
     const Step& s = step(k);
-    auto addTerms = [&](int lastStamp, const QString& heading) {
+    auto addTerms = [&](int lastStamp, const QString& heading, const QString& none) {
         const std::vector<StampTerm> terms = termsOf(equation, column, lastStamp);
         if (terms.empty()) {
-            lines += tr("Nenhuma estampa escreve nesta célula.");
+            lines += none;
             return;
         }
         lines += heading;
@@ -446,7 +446,8 @@ QString SystemSteps::explain(int k, int row, int column, const Frame& frame) con
     };
     switch (s.kind) {
         case Kind::stamp:
-            addTerms(s.index, tr("Soma das estampas:"));
+            addTerms(s.index, tr("Soma das estampas:"),
+                     tr("Nenhuma estampa escreve nesta célula."));
             break;
         case Kind::elimination: {
             if (!frame.changed[at]) {
@@ -495,7 +496,9 @@ QString SystemSteps::explain(int k, int row, int column, const Frame& frame) con
             break;
     }
     if (s.kind != Kind::stamp)
-        addTerms(-1, tr("No sistema montado, a equação %1 somava aqui:").arg(rowLabel(equation)));
+        addTerms(-1, tr("No sistema montado, a equação %1 somava aqui:").arg(rowLabel(equation)),
+                 tr("No sistema montado, nenhuma estampa escrevia aqui na equação %1.")
+                     .arg(rowLabel(equation)));
     return lines.join('\n');
 }
 

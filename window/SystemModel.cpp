@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QFont>
 
-#include "SystemCheck.hpp"
 
 namespace zentrivox::window {
 namespace {
@@ -74,10 +73,10 @@ void SystemModel::setCheck(std::vector<std::vector<double>> entered,
 }
 
 std::vector<double> SystemModel::shownValues() const {
-    if (!steps_ || !steps_->exact()) return frame_.values;
+    if (frame_.exact.empty()) return frame_.values;
     std::vector<double> values(frame_.exact.size());
     for (std::size_t i = 0; i < values.size(); ++i)
-        values[i] = readStudentNumber(QString::fromStdString(*frame_.exact[i])).value_or(0.0);
+        values[i] = approximateFraction(*frame_.exact[i]);
     return values;
 }
 
@@ -119,7 +118,7 @@ QVariant SystemModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole: {
             // Zeros are left blank, as the log leaves them dotted: the pattern shows.
-            if (steps_->exact()) {
+            if (!frame_.exact.empty()) {
                 const std::string& text = *frame_.exact[i];
                 return text == "0" ? QString() : QString::fromStdString(text);
             }
@@ -159,8 +158,8 @@ QString SystemModel::tooltip(const QModelIndex& index) const {
         const auto c = static_cast<std::size_t>(index.column());
         const QString yours =
             r < entered_.size() && c < entered_[r].size() ? formatValue(entered_[r][c]) : QString();
-        const QString should = steps_->exact() ? QString::fromStdString(*frame_.exact[i])
-                                               : formatValue(frame_.values[i]);
+        const QString should = !frame_.exact.empty() ? QString::fromStdString(*frame_.exact[i])
+                                                     : formatValue(frame_.values[i]);
         tip = tr("Deveria ser %1; no seu sistema está %2.").arg(should, yours) + '\n' + tip;
     }
     return tip;

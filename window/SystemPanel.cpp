@@ -302,7 +302,11 @@ void SystemPanel::chooseStep(int k) {
     }
     model_->showStep(k);
     fitColumns();
-    detail_->setText(walk->detail(k));
+    QString detail = walk->detail(k);
+    if (walk->exact() && model_->frame().exact.empty())
+        detail += ' ' + tr("As frações exatas da eliminação ficam só para sistemas de até 30 "
+                           "equações: esta etapa mostra valores \"%g\".");
+    detail_->setText(detail);
     recheck();
 }
 
@@ -312,7 +316,8 @@ void SystemPanel::fitColumns() {
     const int least = table_->horizontalHeader()->defaultSectionSize();
     for (int c = 0; c < model_->columnCount(); ++c) {
         table_->resizeColumnToContents(c);
-        if (table_->columnWidth(c) < least) table_->setColumnWidth(c, least);
+        // Long fractions are elided; the tooltip has them whole.
+        table_->setColumnWidth(c, std::clamp(table_->columnWidth(c), least, 4 * least));
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "Zentrivox1.hpp"
@@ -27,7 +29,44 @@ QString orFraction(const std::string* exact, double value) {
     return exact ? QString::fromStdString(*exact) : formatValue(value);
 }
 
+// Fractions longer than this are written in short where they share a line with text.
+constexpr qsizetype kShortFraction = 24;
+
 }  // namespace
+
+double approximateFraction(const std::string& fraction) {
+    // Leading digits of each part and their lengths: the parts may have hundreds of digits,
+    // far past what a double holds.
+    std::string_view text = fraction;
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    const std::size_t slash = text.find('/');
+    const std::string_view numerator = text.substr(0, slash);
+    const std::string_view denominator =
+        slash == std::string_view::npos ? std::string_view("1") : text.substr(slash + 1);
+    auto lead = [](std::string_view digits, int& exponent) {
+        constexpr std::size_t kDigits = 17;
+        const std::string head(digits.substr(0, kDigits));
+        exponent = static_cast<int>(digits.size() > kDigits ? digits.size() - kDigits : 0);
+        return std::strtod(head.c_str(), nullptr);
+    };
+    int up = 0, down = 0;
+    const double n = lead(numerator, up), d = lead(denominator, down);
+    if (d == 0) return std::nan("");
+    const double value = n / d * std::pow(10.0, up - down);
+    return negative ? -value : value;
+}
+
+QString shortFraction(const std::string& fraction) {
+    if (static_cast<qsizetype>(fraction.size()) <= kShortFraction)
+        return QString::fromStdString(fraction);
+    qsizetype digits = 0;
+    for (char ch : fraction)
+        digits += ch >= '0' && ch <= '9';
+    return SystemSteps::tr("≈%1 (fração de %2 algarismos)")
+        .arg(formatValue(approximateFraction(fraction)))
+        .arg(digits);
+}
 
 QString formatValue(double value) {
     if (std::isnan(value)) return std::signbit(value) ? "-NAN" : "+NAN";
@@ -151,7 +190,7 @@ QString SystemSteps::title(int k) const {
             if (exact_) {
                 const ExactRecord::Step& e = r.exact->steps[static_cast<std::size_t>(s.index)];
                 column = e.column, pivotRow = e.pivotRow, singular = e.singular;
-                pivot = QString::fromStdString(e.pivot);
+                pivot = shortFraction(e.pivot);
             } else {
                 const EliminationStep& e = r.steps[static_cast<std::size_t>(s.index)];
                 column = e.column, pivotRow = e.pivotRow, singular = e.singular;
@@ -219,7 +258,7 @@ QString SystemSteps::detail(int k) const {
                 const ExactRecord::Step& e = r.exact->steps[static_cast<std::size_t>(s.index)];
                 column = e.column, pivotRow = e.pivotRow, singular = e.singular;
                 changedRows = e.changedRows.size();
-                pivot = QString::fromStdString(e.pivot);
+                pivot = shortFraction(e.pivot);
             } else {
                 const EliminationStep& e = r.steps[static_cast<std::size_t>(s.index)];
                 column = e.column, pivotRow = e.pivotRow, singular = e.singular;
@@ -259,7 +298,8 @@ QString SystemSteps::detail(int k) const {
                 const std::string* exact = nullptr;
                 if (exact_ && v < r.exact->solution.size() && r.exact->solution[v])
                     exact = &*r.exact->solution[v];
-                parts += tr("%1 = %2").arg(what, orFraction(exact, solved.value));
+                parts += tr("%1 = %2").arg(
+                    what, exact ? shortFraction(*exact) : formatValue(solved.value));
             }
             return tr("Solução: %1.").arg(parts.join("; "));
         }
@@ -303,10 +343,13 @@ void SystemSteps::copyStep(int s, Frame& frame) const {
         if (cells.size() == frame.values.size()) frame.values = cells;
     }
     if (exact_) {
+        // A large system's exact steps keep no system: that step shows the doubles.
         const auto& after = r.exact->steps[static_cast<std::size_t>(s)].after;
         if (after.size() == frame.exact.size()) {
             for (std::size_t at = 0; at < after.size(); ++at)
                 frame.exact[at] = &after[at];
+        } else {
+            frame.exact.clear();
         }
     }
     // The solver never reads a column again once it is eliminated, so it leaves there what was
@@ -325,7 +368,7 @@ void SystemSteps::copyStep(int s, Frame& frame) const {
         for (int row = 1; row <= size(); ++row) {
             const auto at = static_cast<std::size_t>(cellIndex(row, column));
             frame.values[at] = row == column ? 1.0 : 0.0;
-            if (exact_) frame.exact[at] = row == column ? &kExactOne : &kExactZero;
+            if (!frame.exact.empty()) frame.exact[at] = row == column ? &kExactOne : &kExactZero;
         }
     }
 }
@@ -380,8 +423,9 @@ void SystemSteps::frameAfter(int k, Frame& frame) const {
             Frame before;
             systemBefore(k, before);
             for (std::size_t at = 0; at < frame.changed.size(); ++at) {
-                frame.changed[at] = exact_ ? *frame.exact[at] != *before.exact[at]
-                                           : !sameValue(frame.values[at], before.values[at]);
+                frame.changed[at] = !frame.exact.empty() && !before.exact.empty()
+                                        ? *frame.exact[at] != *before.exact[at]
+                                        : !sameValue(frame.values[at], before.values[at]);
             }
             return;
         }
@@ -416,7 +460,7 @@ std::vector<StampTerm> SystemSteps::termsOf(int row, int column, int lastStamp) 
 }
 
 QString SystemSteps::valueText(const Frame& frame, std::size_t at) const {
-    return orFraction(exact_ ? frame.exact[at] : nullptr, frame.values[at]);
+    return orFraction(frame.exact.empty() ? nullptr : frame.exact[at], frame.values[at]);
 }
 
 QString SystemSteps::explain(int k, int row, int column, const Frame& frame) const {

@@ -16,6 +16,11 @@ namespace zentrivox::window {
 // log's words for the values that are not finite.
 QString formatValue(double value);
 
+// A fraction of the exact analysis as a double, however many digits its parts have.
+double approximateFraction(const std::string& fraction);
+// The fraction itself when short; else its approximate value and how many digits it has.
+QString shortFraction(const std::string& fraction);
+
 // One element's share of a cell: its name and what its stamp added there.
 struct StampTerm {
     QString element;
@@ -37,8 +42,10 @@ class SystemSteps {
     struct Frame {
         int size = 0;
         std::vector<double> values;
-        std::vector<const std::string*> exact;  // into the record; empty in double precision
-        std::vector<unsigned char> changed;     // 1 where the step changed the cell
+        // Into the record; empty in double precision, and for a step whose exact system is not
+        // kept (the elimination of a large system).
+        std::vector<const std::string*> exact;
+        std::vector<unsigned char> changed;  // 1 where the step changed the cell
     };
 
     // Walks `record` in double precision, or in exact fractions when `exact` and the record has

@@ -1,8 +1,9 @@
 // The system panel on one netlist: its memory once it shows the analysis, and the time from
 // choosing a step to the table drawn and the event loop idle, over every step and random jumps.
-//   panel-steps [--exact] NETLIST     (QT_QPA_PLATFORM=offscreen for a machine without a display)
+//   panel-steps [--exact | --hidden] NETLIST     (QT_QPA_PLATFORM=offscreen without a display)
 // Prints one line of figures: the step switches' median, 95th percentile and largest, in ms, and
-// the resident memory the analysis with its record and the panel added, in kB.
+// the resident memory the analysis with its record and the panel added, in kB. With --hidden the
+// panel stays closed and only the memory is measured: the difference is the panel's own.
 #include <unistd.h>
 #include <QApplication>
 #include <QCheckBox>
@@ -61,9 +62,11 @@ double percentile(std::vector<double> values, double p) {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     zentrivox::window::prepareApplication();
-    const bool exact = argc == 3 && std::strcmp(argv[1], "--exact") == 0;
-    if (argc != 2 && !exact) {
-        std::fprintf(stderr, "usage: panel-steps [--exact] NETLIST\n");
+    const bool option = argc == 3;
+    const bool exact = option && std::strcmp(argv[1], "--exact") == 0;
+    const bool hidden = option && std::strcmp(argv[1], "--hidden") == 0;
+    if (argc < 2 || argc > 3 || (option && !exact && !hidden)) {
+        std::fprintf(stderr, "usage: panel-steps [--exact | --hidden] NETLIST\n");
         return 2;
     }
     auto box = std::make_unique<ReportError>();
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
     form.resize(1200, 800);
     form.show();
     zentrivox::window::SystemPanel& panel = *form.Sistema1;
-    panel.show();
+    if (!hidden) panel.show();
     panel.exactBox()->setChecked(exact);
     zentrivox::bench::runUntilIdle();
 
@@ -81,7 +84,13 @@ int main(int argc, char** argv) {
     form.Abrir1Click();
     zentrivox::bench::runUntilIdle();
     const long added = residentKilobytes() - before;
-    if (errors.failed || !panel.record()) return 1;
+    if (errors.failed) return 1;
+    if (hidden) {
+        std::printf("hidden added_rss_kb=%ld peak_rss_kb=%ld\n", added,
+                    zentrivox::bench::peakResidentKilobytes());
+        return 0;
+    }
+    if (!panel.record()) return 1;
 
     QListWidget& list = *panel.stepList();
     const int count = list.count();

@@ -67,6 +67,18 @@ QString tip(const SystemModel& model, int row, int column) {
     return model.index(row - 1, column - 1).data(Qt::ToolTipRole).toString();
 }
 
+TEST(FractionTextTest, LongFractionsAreApproximatedAndWrittenInShort) {
+    EXPECT_DOUBLE_EQ(approximateFraction("-1/1000"), -0.001);
+    EXPECT_DOUBLE_EQ(approximateFraction("11/10000"), 0.0011);
+    EXPECT_DOUBLE_EQ(approximateFraction("-10"), -10);
+    // Parts of hundreds of digits, past any double: their ratio still is one.
+    const std::string big = "2" + std::string(400, '0') + "/3" + std::string(399, '0');
+    EXPECT_DOUBLE_EQ(approximateFraction(big), 20.0 / 3);
+    EXPECT_DOUBLE_EQ(approximateFraction("-" + big), -20.0 / 3);
+    EXPECT_EQ(shortFraction("-11/10000"), "-11/10000");
+    EXPECT_EQ(shortFraction(big), "≈6.66667 (fração de 801 algarismos)");
+}
+
 class PanelTest : public WindowTest {
   protected:
     void SetUp() override {

@@ -133,30 +133,37 @@ QString SystemSteps::columnLabel(int column) const {
     return fromEngine(columns[static_cast<std::size_t>(column - 1)].text);
 }
 
-QString SystemSteps::labelTip(MapKind map, int at) const {
+QString SystemSteps::held(MapKind map, int at) const {
     const auto& labels = map == MapKind::row ? record_->rows : record_->columns;
     if (at < 1 || at > static_cast<int>(labels.size())) return {};
-    const SystemLabel& label = labels[static_cast<std::size_t>(at - 1)];
-    if (map == MapKind::column && at == size() + 1) return tr("Lado direito das equações");
-    QStringList held;
-    for (int v : label.variables) {
+    if (map == MapKind::column && at == size() + 1) return tr("lado direito das equações");
+    QStringList names;
+    for (int v : labels[static_cast<std::size_t>(at - 1)].variables) {
         if (v < 0 || v >= static_cast<int>(record_->variables.size())) continue;
         const RecordedVariable& variable = record_->variables[static_cast<std::size_t>(v)];
         const QString name = fromEngine(variable.name);
         switch (variable.kind) {
             case VariableKind::ground:
-                held += tr("terra");
+                names += tr("terra");
                 break;
             case VariableKind::node:
-                held += map == MapKind::row ? tr("nó %1 (lei dos nós)").arg(name)
-                                            : tr("tensão do nó %1").arg(name);
+                names += map == MapKind::row ? tr("nó %1 (lei dos nós)").arg(name)
+                                             : tr("tensão do nó %1").arg(name);
                 break;
             case VariableKind::current:
-                held += map == MapKind::row ? tr("equação de %1").arg(fromEngine(variable.element))
-                                            : tr("corrente %1").arg(name);
+                names += map == MapKind::row ? tr("equação de %1").arg(fromEngine(variable.element))
+                                             : tr("corrente %1").arg(name);
                 break;
         }
     }
+    return names.join(map == MapKind::row ? tr(" + ") : tr(" = "));
+}
+
+QString SystemSteps::labelTip(MapKind map, int at) const {
+    const auto& labels = map == MapKind::row ? record_->rows : record_->columns;
+    if (at < 1 || at > static_cast<int>(labels.size())) return {};
+    const SystemLabel& label = labels[static_cast<std::size_t>(at - 1)];
+    if (map == MapKind::column && at == size() + 1) return tr("Lado direito das equações");
     QStringList joiners;
     for (const Contraction& merge : record_->contractions) {
         if (merge.map != map || !merge.valid) continue;
@@ -168,8 +175,8 @@ QString SystemSteps::labelTip(MapKind map, int at) const {
         }
     }
     joiners.removeDuplicates();
-    QString tip = map == MapKind::row ? tr("Equação: %1").arg(held.join(tr(" + ")))
-                                      : tr("Incógnita: %1").arg(held.join(tr(" = ")));
+    QString tip = map == MapKind::row ? tr("Equação: %1").arg(held(map, at))
+                                      : tr("Incógnita: %1").arg(held(map, at));
     if (!joiners.isEmpty()) tip += '\n' + tr("Juntadas por %1").arg(joiners.join(", "));
     return tip;
 }
@@ -284,6 +291,12 @@ QString SystemSteps::detail(int k) const {
                        .arg(changedRows);
         }
         case Kind::solved: {
+            // A long list would crowd the panel: the right-hand side holds it, marked.
+            constexpr std::size_t kListed = 12;
+            if (r.solution.size() > kListed)
+                return tr(
+                    "Solução: as incógnitas estão no lado direito, marcadas; a dica de "
+                    "cada célula diz de qual variável é.");
             QStringList parts;
             for (std::size_t v = 0; v < r.solution.size(); ++v) {
                 const SolvedVariable& solved = r.solution[v];
@@ -536,7 +549,10 @@ QString SystemSteps::explain(int k, int row, int column, const Frame& frame) con
             break;
         }
         case Kind::solved:
-            if (column == size() + 1) lines += tr("Valor da incógnita da coluna %1.").arg(row);
+            if (column == size() + 1)
+                lines += tr("Valor da incógnita da coluna %1 (%2).")
+                             .arg(row)
+                             .arg(held(MapKind::column, row));
             break;
     }
     if (s.kind != Kind::stamp)

@@ -66,7 +66,8 @@ class SystemSteps {
     int equationIn(int k, int row) const;
     QString rowLabel(int row) const;  // of an equation
     QString columnLabel(int column) const;
-    QString labelTip(MapKind map, int at) const;  // what a row or column holds
+    QString held(MapKind map, int at) const;      // what a row or column holds, in words
+    QString labelTip(MapKind map, int at) const;  // that, and the elements that merged it
 
     // Whether column `column` has been eliminated by step k: a unit column from then on.
     bool eliminated(int k, int column) const;

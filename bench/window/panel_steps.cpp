@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
         order.push_back(any(random));
 
     std::vector<double> ms;
+    int slowest = 0;
     for (int k : order) {
         if (k == list.currentRow()) continue;
         const auto start = std::chrono::steady_clock::now();
@@ -116,7 +117,10 @@ int main(int argc, char** argv) {
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
+        if (ms.back() >= *std::max_element(ms.begin(), ms.end())) slowest = k;
     }
+    std::fprintf(stderr, "panel-steps: slowest switch to \"%s\"\n",
+                 qPrintable(list.item(slowest)->text()));
     std::printf(
         "panel%s steps=%d switches=%zu median_ms=%.2f p95_ms=%.2f max_ms=%.2f "
         "added_rss_kb=%ld peak_rss_kb=%ld\n",

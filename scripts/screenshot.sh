@@ -20,7 +20,7 @@ panel=$(cd "$(dirname "$panel")" && pwd)/$(basename "$panel")
 
 # Inside the X server: start the window on the netlist, wait until it is up and the analysis has
 # been drawn, grab the window; open the panel with the keyboard as a user would (Alt+E, S), grab
-# again, close it.
+# again (the step of R2's stamp, chosen with the arrow keys), close it.
 xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" \
     env QT_QPA_PLATFORM=xcb bash -c '
         program=$1 netlist=$2 output=$3 panel=$4
@@ -29,16 +29,19 @@ xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" \
         trap "kill $pid 2>/dev/null || true" EXIT
         for _ in $(seq 50); do
             sleep 0.2
-            if import -window Zentrivox "$output" 2>/dev/null; then
+            # The caption names the file once it is analysed: found by its start.
+            window=$(xdotool search --onlyvisible --name "^Zentrivox" 2>/dev/null | head -n 1)
+            if [ -n "$window" ]; then
                 sleep 1  # the analysis runs once the loop starts; let it be painted
-                import -window Zentrivox "$output"
-                window=$(xdotool search --onlyvisible --name "^Zentrivox" | head -n 1)
+                import -window "$window" "$output"
                 xdotool windowfocus --sync "$window"
                 xdotool key --window "$window" alt+e
                 sleep 0.5
                 xdotool key s
+                sleep 0.5
+                xdotool key Up  # from the assembled system to the stamp of R2, its cell marked
                 sleep 1
-                import -window Zentrivox "$panel"
+                import -window "$window" "$panel"
                 exit 0
             fi
         done

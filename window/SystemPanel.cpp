@@ -200,6 +200,8 @@ void SystemPanel::analysed() {
 }
 
 void SystemPanel::becameVisible() {
+    // Opened, the arrows walk the steps at once.
+    steps_->setFocus();
     if (!sized_) {
         // The first time: room for a system beside the log, the window growing by as much when
         // the screen has it, so that the log keeps its width.

@@ -109,8 +109,11 @@ TEST_F(PanelTest, IsADockBesideTheLogShownFromExibirAndHiddenAtStart) {
     EXPECT_EQ(form->dockWidgetArea(panel), Qt::RightDockWidgetArea);
     EXPECT_TRUE(form->Exibir1->actions().contains(panel->toggleViewAction()));
     EXPECT_EQ(panel->windowTitle(), "Sistema");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     openPanel();
     EXPECT_TRUE(panel->toggleViewAction()->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), panel->stepList()) << "the arrows walk the steps";
     panel->toggleViewAction()->trigger();
     EXPECT_FALSE(panel->isVisible());
 }
@@ -258,6 +261,31 @@ TEST_F(PanelTest, ExactFractionsReplaceTheDoubles) {
     panel->exactBox()->setChecked(false);
     EXPECT_EQ(panel->stepList()->currentItem()->text(), "Estampa de R1");
     EXPECT_EQ(shown(model()), (QStringList{"-0.001", "", "", "-1", "", "-1"}));
+}
+
+TEST_F(PanelTest, ALargeSystemsEliminationShowsDoublesAndSaysWhy) {
+    // 31 equations: the exact analysis keeps its stamps as fractions, not its elimination's
+    // systems.
+    std::string ladder = "Escada de 31 nos\n";
+    for (int k = 1; k <= 31; ++k) {
+        ladder += "R" + std::to_string(k) + " " + std::to_string(k) + " " + std::to_string(k - 1) +
+                  " 2\n";
+    }
+    ladder += "I1 0 31 0.5\n";
+    openPanel();
+    panel->exactBox()->setChecked(true);
+    abrir({netlist("escada.net", ladder)});
+    ASSERT_EQ(model().rowCount(), 31);
+    choose("Estampa de R1");
+    EXPECT_EQ(model().index(0, 0).data().toString(), "1/2");
+    panel->stepList()->setCurrentRow(static_cast<int>(stepNamed("Estampa de I1")) + 1);
+    ASSERT_TRUE(panel->stepList()->currentItem()->text().startsWith("Coluna 1:"));
+    EXPECT_EQ(model().index(0, 0).data().toString(), "1");
+    EXPECT_EQ(model().index(0, 1).data().toString(), "-0.5");
+    EXPECT_TRUE(panel->detailLabel()->text().endsWith(
+        "As frações exatas da eliminação ficam só para sistemas de até 30 equações: esta etapa "
+        "mostra valores \"%g\"."))
+        << panel->detailLabel()->text().toStdString();
 }
 
 TEST_F(PanelTest, FractionsAskedForAfterTheAnalysisReadTheSameFileAgain) {

@@ -4,7 +4,9 @@
 #      the same log bytes from a file to /dev/null (at most 15 times);
 #   2. zentrivox-cli --no-stamps on the 100-node grid against ngspice -b on the same grid as an
 #      .op deck (at most 0.25 times);
-#   3. the window's goals, through bench/window-goal.sh when it is there.
+#   3. the window's goals, through bench/window-goal.sh when it is there;
+#   4. the exact analysis in the engine (Google Benchmark): the heavy case at most 2 s, each
+#      example (a whole analysis with its record and fractions) at most 10 ms.
 # Ratios of medians of several runs after warm-up. Exit status 0 when every ratio is within its
 # goal, 1 otherwise.
 #   bench/run-goals.sh [RUNS]      (default: 20)
@@ -17,7 +19,8 @@ if [ ! -f "$build/CMakeCache.txt" ] || ! command -v hyperfine >/dev/null ||
     ! command -v ngspice >/dev/null; then
     scripts/setup.sh default
 fi
-cmake --build --preset default -j "$(nproc)" --target zentrivox-cli bench_circuits >/dev/null
+cmake --build --preset default -j "$(nproc)" --target zentrivox-cli bench_circuits engine_bench \
+    >/dev/null
 
 cli=$build/cli/zentrivox-cli
 circuits=$build/bench
@@ -67,6 +70,21 @@ echo "== Goal 2: 100-node grid, no stamps, against ngspice -b on the same grid"
     -n ngspice "ngspice -b $circuits/grid.cir")
 judge "2. zentrivox-cli --no-stamps grid vs ngspice -b" \
     "$(median "$work/grid.csv" zentrivox)" "$(median "$work/grid.csv" ngspice)" 0.25
+
+echo
+echo "== Goal 4: the exact analysis in the engine"
+"$build/bench/engine_bench" --benchmark_filter='^exact(Heavy|Example/)' \
+    --benchmark_format=csv --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+    2>/dev/null >"$work/exact.csv"
+# Each median, in seconds: name,iterations,real_time,cpu_time,time_unit,...
+while IFS=, read -r name seconds; do
+    limit=0.010
+    [[ $name == exactHeavy* ]] && limit=2
+    judge "4. ${name%_median}" "$seconds" 1 "$limit"
+done < <(awk -F, '$1 ~ /_median"?$/ {
+    gsub(/"/, "", $1); unit = $5; gsub(/"/, "", unit)
+    scale = unit == "ns" ? 1e-9 : unit == "us" ? 1e-6 : unit == "ms" ? 1e-3 : 1
+    printf "%s,%.9f\n", $1, $3 * scale }' "$work/exact.csv")
 
 window=""
 if [ -x bench/window-goal.sh ]; then

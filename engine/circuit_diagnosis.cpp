@@ -2,6 +2,7 @@
 #include "circuit_diagnosis.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -110,6 +111,7 @@ class Diagnosis {
                     (input.exact && input.exact->status == ExactRecord::Status::singular)) {}
 
     std::vector<Finding> run() {
+        if (input_.status == AnalysisStatus::singularSystem) notFinite();
         loops();
         floatingNodes();
         const bool singular =
@@ -160,6 +162,27 @@ class Diagnosis {
             std::sort(f.columns.begin(), f.columns.end());
         }
         return f;
+    }
+
+    // Values read as infinities or NaN ("1e999", "nan"): no pivot survives them.
+    void notFinite() {
+        std::vector<int> elements;
+        std::string values;
+        for (int i = 1; i <= state_.elementCount; ++i) {
+            const Element& e = element(i);
+            if (e.name[0] == 'O' || std::isfinite(e.value)) continue;
+            elements.push_back(i);
+            if (!values.empty()) values += ", ";
+            appendGeneral(values, e.value);
+        }
+        if (elements.empty()) return;
+        Finding& f = add("not-finite-value", {}, elements);
+        const bool plural = elements.size() > 1;
+        f.text =
+            (plural ? "Os valores de " : "O valor de ") + joinNames(f.elements) + " (" + values +
+            (plural ? ") n\xE3o s\xE3o n\xFAmeros finitos" : ") n\xE3o \xE9 um n\xFAmero finito") +
+            ": as contas com " + (plural ? "eles" : "ele") +
+            " n\xE3o deixam piv\xF4 utiliz\xE1vel.";
     }
 
     // Loops of elements that fix voltages, then the loops op-amp inputs close with them. The

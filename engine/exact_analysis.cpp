@@ -27,13 +27,14 @@ using Rational = boost::multiprecision::cpp_rational;
 using Integer = boost::multiprecision::cpp_int;
 #endif
 
-// Above this size the steps keep no copy of the system: a 100-equation system holds a million
-// fractions of hundreds of digits each over its steps.
-constexpr int kExactSnapshotLimit = 30;
-
-// The most work the diagnosis spends on its exact check, in the units of work(): about half a
-// second; the heavy case (100 equations of small values) needs 0.35 s.
-constexpr double kOutcomeWork = 1e8;
+// The most work the diagnosis spends on its exact check, in the units of work(): a quarter of a
+// second or so. The heavy case (100 equations of small values, work 4e7) takes 0.35 s on GMP
+// and five times that on cpp_int: it is checked only when fractions are asked for.
+#if ZENTRIVOX_EXACT_GMP
+constexpr double kOutcomeWork = 3e7;
+#else
+constexpr double kOutcomeWork = 6e6;
+#endif
 
 std::string text(const Rational& value) {
     return value.str();
@@ -392,7 +393,6 @@ ExactRecord runExactAnalysis(const AnalysisState& state, ExactDetail detail) {
         step.pivot = text(t);
         if (t == 0) {
             step.singular = true;
-            if (step.exchanged) step.changedRows = {k, step.pivotRow};
             if (full && n <= kExactSnapshotLimit) system.snapshot(k - 1, step.after);
             record.steps.push_back(std::move(step));
             record.status = ExactRecord::Status::singular;
@@ -404,12 +404,9 @@ ExactRecord runExactAnalysis(const AnalysisState& state, ExactDetail detail) {
         changed.clear();
         const bool pivotRowNonZero = system.eliminate(k, changed);
         if (!full) continue;
-        if (step.exchanged) {
-            changed.push_back(k);
-            changed.push_back(step.pivotRow);
-        } else if (pivotRowNonZero && t != 1) {
-            changed.push_back(k);
-        }
+        // As the double-precision record counts them: rows the elimination changed after the
+        // exchange, the pivot's own when dividing it by the pivot changes it.
+        if (pivotRowNonZero && t != 1) changed.push_back(k);
         std::sort(changed.begin(), changed.end());
         changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
         step.changedRows = changed;

@@ -9,6 +9,11 @@
 
 namespace zentrivox {
 
+// Above this many equations the exact steps keep no copy of the system (Step::after stays
+// empty): over its steps a 100-equation system would hold a million fractions of hundreds of
+// digits each.
+inline constexpr int kExactSnapshotLimit = 30;
+
 // The shortest decimal that reads back (as the netlist reader reads) to `value`, as a digit
 // string and a power of ten: 0.1 is {"1", -1}, 2.2 is {"22", -1}, -1e300 is {"-1", 300}.
 // Nothing for an infinity or a NaN; zero of either sign is {"0", 0}.

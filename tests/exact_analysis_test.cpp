@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/multiprecision/cpp_int.hpp>
+#include <clocale>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -65,6 +66,17 @@ TEST(ExactFraction, ShortestDecimalThatReadsBack) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(exactFraction(c.value), c.fraction) << c.value;
+}
+
+// printf's decimal point follows the locale; the digits must not.
+TEST(ExactFraction, SameInACommaDecimalLocale) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "pt_BR.UTF-8") == nullptr) GTEST_SKIP() << "no pt_BR.UTF-8";
+    const auto eleven = exactFraction(2.2);
+    const auto milli = exactFraction(-1.5e-3);
+    std::setlocale(LC_ALL, previous.c_str());
+    EXPECT_EQ(eleven, "11/5");
+    EXPECT_EQ(milli, "-3/2000");
 }
 
 TEST(ExactFraction, DigitsAndPowerOfTen) {
@@ -147,6 +159,59 @@ TEST(ExactAnalysis, InvertingAmplifierStampsAndSteps) {
     EXPECT_EQ(second.changedRows, (std::vector<int>{2}));  // row 1 has nothing in column 2
     EXPECT_EQ(second.after,
               (std::vector<std::string>{"-1", "0", "1", "-1/1000", "-1/10000", "-10"}));
+}
+
+// The exact record runs parallel to the double-precision one: the same cells in each stamp, the
+// same pivots chosen, the same rows changed, values equal to rounding.
+TEST(ExactAnalysis, ParallelToTheDoubleRecordOnTheExamples) {
+    const char* files[] = {
+        "amplificador-inversor.net",
+        "amplificador-nao-inversor.net",
+        "fonte-de-corrente-controlada-por-corrente.net",
+        "fonte-de-corrente-controlada-por-tensao.net",
+        "fonte-de-tensao-controlada-por-corrente.net",
+        "fonte-de-tensao-controlada-por-tensao.net",
+        "no-flutuante-sistema-singular.net",
+    };
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        auto state = std::make_unique<AnalysisState>();
+        resetForNewAnalysis(*state);
+        CapturingLog log;
+        AnalysisRecord record;
+        runAnalysis(fileWith(example(file)), *state, log, [] { return false; }, {&record, true});
+        ASSERT_TRUE(record.exact);
+        const ExactRecord& exact = *record.exact;
+        ASSERT_EQ(exact.stamps.size(), record.stamps.size());
+        for (std::size_t s = 0; s < record.stamps.size(); ++s) {
+            const auto& doubles = record.stamps[s].changes;
+            ASSERT_EQ(exact.stamps[s].size(), doubles.size()) << s;
+            for (std::size_t c = 0; c < doubles.size(); ++c) {
+                const auto& cell = exact.stamps[s][c];
+                EXPECT_EQ(cell.row, doubles[c].row);
+                EXPECT_EQ(cell.column, doubles[c].column);
+                EXPECT_DOUBLE_EQ(Fraction(cell.after).convert_to<double>(), doubles[c].after);
+                EXPECT_DOUBLE_EQ(Fraction(cell.contribution).convert_to<double>(),
+                                 doubles[c].contribution);
+            }
+        }
+        ASSERT_EQ(exact.steps.size(), record.steps.size());
+        for (std::size_t k = 0; k < record.steps.size(); ++k) {
+            const auto& step = exact.steps[k];
+            const auto& doubles = record.steps[k];
+            EXPECT_EQ(step.column, doubles.column);
+            EXPECT_EQ(step.pivotRow, doubles.pivotRow);
+            EXPECT_EQ(step.exchanged, doubles.exchanged);
+            EXPECT_EQ(step.singular, doubles.singular);
+            EXPECT_EQ(step.changedRows, doubles.changedRows);
+            EXPECT_DOUBLE_EQ(Fraction(step.pivot).convert_to<double>(), doubles.pivot);
+            ASSERT_EQ(step.after.size(), doubles.after.cells.size());
+            for (std::size_t c = 0; c < step.after.size(); ++c)
+                EXPECT_NEAR(Fraction(step.after[c]).convert_to<double>(), doubles.after.cells[c],
+                            1e-12)
+                    << c;
+        }
+    }
 }
 
 TEST(ExactAnalysis, WhereItStops) {
@@ -250,11 +315,11 @@ std::vector<ReferenceStep> referenceElimination(std::vector<std::vector<Fraction
         return out;
     };
     for (int i = 0; i < n; ++i) {
-        const auto before = m;
         int a = i;
         for (int l = i + 1; l < n; ++l)
             if (abs(m[l][i]) > abs(m[a][i])) a = l;
         std::swap(m[i], m[a]);
+        const auto before = m;  // changed rows count from the exchange on
         const Fraction t = m[i][i];
         if (t == 0) {
             steps.push_back({a + 1, t, {}, texts()});
@@ -319,9 +384,7 @@ TEST(ExactAnalysis, AgreesWithPlainFractionsAndDoubles) {
             EXPECT_EQ(exact.steps[k].pivotRow, reference[k].pivotRow) << k;
             EXPECT_EQ(Fraction(exact.steps[k].pivot), reference[k].pivot) << k;
             EXPECT_EQ(exact.steps[k].after, reference[k].after) << k;
-            if (!exact.steps[k].singular) {
-                EXPECT_EQ(exact.steps[k].changedRows, reference[k].changedRows) << k;
-            }
+            EXPECT_EQ(exact.steps[k].changedRows, reference[k].changedRows) << k;
         }
         if (exact.status != ExactRecord::Status::completed) continue;
         ++compared;

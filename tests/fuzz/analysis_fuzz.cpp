@@ -139,51 +139,6 @@ AnalysisOutcome analyse(const std::uint8_t* data, std::size_t size, bool stamps,
     return outcome;
 }
 
-// Above this size the exact analysis takes too long for a fuzzer's pace.
-constexpr int kExactEquations = 24;
-
-// The same analysis with the record asked for: the log stays as it was, every failure that has
-// a cause in the circuit is explained, and the exact analysis (on small systems) is coherent.
-void checkFindings(const std::uint8_t* data, std::size_t size, const AnalysisOutcome& plain,
-                   const HashingLog& plainLog) {
-    static HashingLog log;
-    static AnalysisRecord record;
-    AnalysisState& state = sharedState();
-    log.clear();
-    resetForNewAnalysis(state);
-    NetlistFile file = openBytes(data, size);
-    require(file != nullptr, "cannot open the input as a file");
-    const AnalysisOutcome outcome =
-        runAnalysis(std::move(file), state, log, [] { return false; }, {&record, false});
-    require(outcome.status == plain.status && log.hashes == plainLog.hashes,
-            "the record changed the log");
-    const bool explained =
-        outcome.status == AnalysisStatus::singularSystem || log.last == "Circuito inv\xE1lido";
-    require(!explained || !record.diagnosis.empty(), "a failure without a diagnosis");
-    for (const Finding& finding : record.diagnosis)
-        require(!finding.cause.empty() && !finding.text.empty(), "a finding without its text");
-
-    // With a system (the contraction done), small enough: the exact analysis on it.
-    const bool system = outcome.status == AnalysisStatus::completed ||
-                        outcome.status == AnalysisStatus::singularSystem ||
-                        outcome.status == AnalysisStatus::floatingPointFault;
-    if (!system || state.equationCount > kExactEquations) return;
-    const ExactRecord exact = runExactAnalysis(state);
-    if (exact.status == ExactRecord::Status::completed) {
-        require(exact.solution.size() == static_cast<std::size_t>(state.variableCount),
-                "exact solution of the wrong size");
-        for (int k = 1; k <= state.variableCount; ++k)
-            require(exact.solution[static_cast<std::size_t>(k - 1)].has_value() ==
-                        (state.columnMap[k] != 0),
-                    "exact solution computed for the wrong variables");
-    } else {
-        require(exact.status != ExactRecord::Status::notReached, "exact analysis not reached");
-        require(exact.status != ExactRecord::Status::singular ||
-                    (!exact.steps.empty() && exact.steps.back().singular),
-                "exactly singular without its step");
-    }
-}
-
 bool sameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
@@ -246,6 +201,40 @@ void checkRecord(const AnalysisRecord& record, const AnalysisOutcome& outcome,
     }
 }
 
+// Above this size the exact analysis takes too long for a fuzzer's pace.
+constexpr int kExactEquations = 24;
+
+// The record's findings: every failure that has a cause in the circuit is explained, and the
+// exact analysis (on small systems) is coherent.
+void checkFindings(const AnalysisRecord& record, const AnalysisOutcome& outcome,
+                   const HashingLog& log, const AnalysisState& state) {
+    const bool explained =
+        outcome.status == AnalysisStatus::singularSystem || log.last == "Circuito inv\xE1lido";
+    require(!explained || !record.diagnosis.empty(), "a failure without a diagnosis");
+    for (const Finding& finding : record.diagnosis)
+        require(!finding.cause.empty() && !finding.text.empty(), "a finding without its text");
+
+    // With a system (the contraction done), small enough: the exact analysis on it.
+    const bool system = outcome.status == AnalysisStatus::completed ||
+                        outcome.status == AnalysisStatus::singularSystem ||
+                        outcome.status == AnalysisStatus::floatingPointFault;
+    if (!system || state.equationCount > kExactEquations) return;
+    const ExactRecord exact = runExactAnalysis(state);
+    if (exact.status == ExactRecord::Status::completed) {
+        require(exact.solution.size() == static_cast<std::size_t>(state.variableCount),
+                "exact solution of the wrong size");
+        for (int k = 1; k <= state.variableCount; ++k)
+            require(exact.solution[static_cast<std::size_t>(k - 1)].has_value() ==
+                        (state.columnMap[k] != 0),
+                    "exact solution computed for the wrong variables");
+    } else {
+        require(exact.status != ExactRecord::Status::notReached, "exact analysis not reached");
+        require(exact.status != ExactRecord::Status::singular ||
+                    (!exact.steps.empty() && exact.steps.back().singular),
+                "exactly singular without its step");
+    }
+}
+
 // True when every element of `part` appears in `whole` in the same order.
 bool isSubsequence(const std::vector<std::uint64_t>& part,
                    const std::vector<std::uint64_t>& whole) {
@@ -277,6 +266,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 withoutStamps.hashes == again.hashes,
             "the record changed the log");
     checkRecord(record, recorded, sharedState());
-    checkFindings(data, size, off, withoutStamps);
+    checkFindings(record, recorded, again, sharedState());
     return 0;
 }

@@ -94,6 +94,14 @@ if [ -x bench/window-goal.sh ]; then
     printf '%s\n' "$window"
 fi
 
+panel=""
+if [ -x bench/panel-goal.sh ]; then
+    echo
+    echo "== Goal 4: the system panel"
+    panel=$(bench/panel-goal.sh) || status=1
+    printf '%s\n' "$panel"
+fi
+
 echo
 echo "== Ratios of medians"
 printf '%s\n' "${summary[@]}"
@@ -102,4 +110,5 @@ if [ -n "$window" ]; then
 else
     echo "3. the window: bench/window-goal.sh is not here"
 fi
+[ -z "$panel" ] || grep -E "goal" <<<"$panel" | sed 's/^/4. /'
 exit "$status"

@@ -142,6 +142,16 @@ TEST_F(PanelTest, FollowsTheAnalysisLabelledAndTheLogStaysAsItWas) {
     EXPECT_EQ(panel->stepList()->count(), 3 + 2 + 1);
 }
 
+TEST_F(PanelTest, KeepsEveryStepWhenTheLogLeavesTheStampsOut) {
+    openPanel();
+    form->Mostrarestampas1->trigger();
+    ASSERT_FALSE(form->Mostrarestampas1->isChecked());
+    abrir({netlist("amplificador.net", kAmplifier)});
+    EXPECT_EQ(lines().mid(3), engineLines(kAmplifier, false));
+    EXPECT_EQ(panel->stepList()->count(), 7);
+    EXPECT_EQ(shown(model()), (QStringList{"-0.001", "-0.0001", "", "-1", "", "-1"}));
+}
+
 struct StepCase {
     const char* step;
     std::set<Cell> changed;

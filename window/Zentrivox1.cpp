@@ -370,7 +370,8 @@ void TForm1::createMenus() {
     connect(Limparlog1, &QAction::triggered, this, &TForm1::Limparlog1Click);
     Arquivo1->addSeparator();
     Sair1 = Arquivo1->addAction(tr("Sa&ir"));
-    Sair1->setShortcut(QKeySequence::Quit);
+    // Not the platform's Quit: some platforms bind none, and Ctrl+Q is what users look for.
+    Sair1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     Sair1->setMenuRole(QAction::QuitRole);
     connect(Sair1, &QAction::triggered, this, &TForm1::Sair1Click);
     updateRecentMenu();

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "SystemPanel.hpp"
 #include "window_fixture.hpp"
 
 namespace zentrivox::window::test {
@@ -53,11 +52,9 @@ TEST_F(WindowTest, StartsWithCaptionSizeThreeLinesAndMenus) {
               (QList<QAction*>{form->Abrir1, form->Reanalisar1, form->Recentes1->menuAction(),
                                form->Salvarlog1, form->Limparlog1, form->Sair1}));
     EXPECT_EQ(form->Opes1->actions(), QList<QAction*>{form->Mostrarestampas1});
-    QList<QAction*> views;
-    for (QAction* action : form->Exibir1->actions())
-        if (!action->isSeparator()) views.push_back(action);
-    EXPECT_EQ(views, (QList<QAction*>{form->Sistema1->toggleViewAction(), form->Aumentarfonte1,
-                                      form->Diminuirfonte1, form->Tamanhonormal1}));
+    // Exibir holds the log's zoom; other views add their own actions there.
+    for (QAction* zoom : {form->Aumentarfonte1, form->Diminuirfonte1, form->Tamanhonormal1})
+        EXPECT_TRUE(form->Exibir1->actions().contains(zoom)) << zoom->text().toStdString();
     EXPECT_EQ(form->Ajuda1->actions(), QList<QAction*>{form->Sobre1});
     struct Command {
         QAction* action;
@@ -73,8 +70,7 @@ TEST_F(WindowTest, StartsWithCaptionSizeThreeLinesAndMenus) {
           Command{form->Aumentarfonte1, "&Aumentar fonte", QKeySequence("Ctrl++")},
           Command{form->Diminuirfonte1, "&Diminuir fonte", QKeySequence("Ctrl+-")},
           Command{form->Tamanhonormal1, "&Tamanho normal", QKeySequence("Ctrl+0")},
-          Command{form->Sobre1, "&Sobre", QKeySequence()},
-          Command{form->Sistema1->toggleViewAction(), "&Sistema", QKeySequence()}}) {
+          Command{form->Sobre1, "&Sobre", QKeySequence()}}) {
         EXPECT_EQ(c.action->text(), c.text);
         EXPECT_EQ(c.action->shortcut(), c.key) << c.text;
     }

@@ -109,6 +109,7 @@ TEST_F(PanelTest, IsADockBesideTheLogShownFromExibirAndHiddenAtStart) {
     EXPECT_EQ(form->dockWidgetArea(panel), Qt::RightDockWidgetArea);
     EXPECT_TRUE(form->Exibir1->actions().contains(panel->toggleViewAction()));
     EXPECT_EQ(panel->windowTitle(), "Sistema");
+    EXPECT_EQ(panel->toggleViewAction()->text(), "&Sistema");
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     openPanel();

@@ -118,20 +118,20 @@ SystemPanel::SystemPanel(QWidget* parent) : QDockWidget(parent) {
     options->addWidget(checkToggle_);
     layout->addLayout(options);
 
-    checkArea_ = new QWidget(body);
+    // Conferir's part shares the splitter with the steps and the table: opened, it takes room
+    // the user can give back, and the table keeps its own.
+    checkArea_ = new QWidget(splitter);
     auto* checkLayout = new QVBoxLayout(checkArea_);
     checkLayout->setContentsMargins(0, 0, 0, 0);
-    auto* hint = new QLabel(
+    const QString hint =
         tr("Seu sistema da etapa escolhida: uma linha por equação, com o lado direito; valores "
            "separados por tabulação, espaço ou ponto e vírgula, com vírgula ou ponto decimal, "
-           "ou frações como -1/1000. Três algarismos significativos bastam."),
-        checkArea_);
-    hint->setWordWrap(true);
+           "ou frações como -1/1000. Três algarismos significativos bastam.");
     entry_ = new QPlainTextEdit(checkArea_);
+    entry_->setPlaceholderText(hint);
     entry_->setTabChangesFocus(false);
     entry_->setLineWrapMode(QPlainTextEdit::NoWrap);
     entry_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    entry_->setMaximumHeight(120);
     auto* checkButtons = new QHBoxLayout;
     auto* run = new QPushButton(tr("Conferir"), checkArea_);
     auto* clear = new QPushButton(tr("Limpar"), checkArea_);
@@ -140,19 +140,29 @@ SystemPanel::SystemPanel(QWidget* parent) : QDockWidget(parent) {
     checkButtons->addWidget(run);
     checkButtons->addWidget(clear);
     checkButtons->addWidget(checkResult_, 1);
-    checkLayout->addWidget(hint);
-    checkLayout->addWidget(entry_);
+    checkLayout->addWidget(entry_, 1);
     checkLayout->addLayout(checkButtons);
+    splitter->addWidget(checkArea_);
+    splitter->setStretchFactor(2, 1);
     checkArea_->hide();
-    layout->addWidget(checkArea_);
 
     setWidget(body);
     setFocusProxy(steps_);
 
     connect(steps_, &QListWidget::currentRowChanged, this, &SystemPanel::chooseStep);
     connect(exact_, &QCheckBox::toggled, this, &SystemPanel::exactToggled);
-    connect(checkToggle_, &QPushButton::toggled, checkArea_, &QWidget::setVisible);
+    connect(checkToggle_, &QPushButton::toggled, this, [this](bool on) {
+        checkArea_->setVisible(on);
+        if (on) entry_->setFocus();
+    });
     connect(run, &QPushButton::clicked, this, [this] { check(entry_->toPlainText()); });
+    run->setToolTip(hint + '\n' + tr("Ctrl+Enter no texto também confere."));
+    auto* runFromEntry = new QAction(entry_);
+    runFromEntry->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    runFromEntry->setShortcutContext(Qt::WidgetShortcut);
+    connect(runFromEntry, &QAction::triggered, run, &QPushButton::click);
+    entry_->addAction(runFromEntry);
     connect(clear, &QPushButton::clicked, this, [this] {
         entry_->clear();
         check(QString());

@@ -429,26 +429,40 @@ TEST_F(PanelTest, ConferirMarksTheOneWrongCellAndSaysWhatItShouldBe) {
 TEST_F(PanelTest, ConferirTypedInTheEntryOrPastedIntoTheTable) {
     openPanel();
     abrir({netlist("amplificador.net", kAmplifier)});
-    QTest::keyClicks(panel->checkEntry(), "-0.001 -0.0001 0");
-    QTest::keyClick(panel->checkEntry(), Qt::Key_Return);
-    QTest::keyClicks(panel->checkEntry(), "-1 0 1");
-    const auto buttons = panel->findChildren<QPushButton*>();
-    QPushButton* run = nullptr;
-    for (QPushButton* button : buttons)
-        if (button->text() == "Conferir") run = button;
-    ASSERT_NE(run, nullptr);
-    run->click();
-    EXPECT_EQ(marked(model(), SystemModel::differs), (std::set<Cell>{{2, 3}}));
-
-    QApplication::clipboard()->setText("-0.001;-0.0001;0\n-1;0;-1\n");
     // Shortcuts reach only the active window's focus.
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QPushButton* open = nullptr;
+    QPushButton* run = nullptr;
+    for (QPushButton* button : panel->findChildren<QPushButton*>()) {
+        if (button->text() == "&Conferir...") open = button;
+        if (button->text() == "Conferir") run = button;
+    }
+    ASSERT_TRUE(open && run);
+    EXPECT_FALSE(panel->checkEntry()->isVisibleTo(panel));
+    open->click();
+    ASSERT_TRUE(panel->checkEntry()->isVisibleTo(panel));
+    EXPECT_EQ(QApplication::focusWidget(), panel->checkEntry());
+    QTest::keyClicks(panel->checkEntry(), "-0.001 -0.0001 0");
+    QTest::keyClick(panel->checkEntry(), Qt::Key_Return);
+    QTest::keyClicks(panel->checkEntry(), "-1 0 1");
+    QTest::keyClick(panel->checkEntry(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(marked(model(), SystemModel::differs), (std::set<Cell>{{2, 3}}));
+    EXPECT_EQ(panel->checkEntry()->toPlainText(), "-0.001 -0.0001 0\n-1 0 1")
+        << "Ctrl+Enter ran it";
+
+    // Corrected, and checked with the button.
+    QTest::keyClick(panel->checkEntry(), Qt::Key_Backspace);
+    QTest::keyClicks(panel->checkEntry(), "-1");
+    run->click();
+    EXPECT_TRUE(marked(model(), SystemModel::differs).empty());
+
+    QApplication::clipboard()->setText("-0.001;-0.0001;0\n-1;0;1\n");
     panel->table()->setFocus();
     QTest::keyClick(panel->table(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(panel->checkEntry()->toPlainText(), "-0.001;-0.0001;0\n-1;0;-1\n");
-    EXPECT_TRUE(marked(model(), SystemModel::differs).empty());
-    EXPECT_EQ(panel->checkResult()->text(), "Confere: o seu sistema é o desta etapa.");
+    EXPECT_EQ(panel->checkEntry()->toPlainText(), "-0.001;-0.0001;0\n-1;0;1\n");
+    EXPECT_EQ(marked(model(), SystemModel::differs), (std::set<Cell>{{2, 3}}));
+    EXPECT_EQ(panel->checkResult()->text(), "1 célula difere, marcada em vermelho.");
 }
 
 TEST_F(PanelTest, HiddenItRecordsOnlySmallNetlistsAndReadsALargeOneWhenOpened) {

@@ -465,6 +465,21 @@ TEST_F(PanelTest, ConferirTypedInTheEntryOrPastedIntoTheTable) {
     EXPECT_EQ(panel->checkResult()->text(), "1 célula difere, marcada em vermelho.");
 }
 
+TEST_F(PanelTest, ConferirOpenedInTheWindowsSizeLeavesTheWholeSmallSystemInSight) {
+    openPanel();
+    abrir({QString::fromStdString(std::string(ZENTRIVOX_EXAMPLES) +
+                                  "/no-flutuante-sistema-singular.net")});
+    ASSERT_EQ(form->height(), 480);
+    for (QPushButton* button : panel->findChildren<QPushButton*>())
+        if (button->text() == "&Conferir...") button->click();
+    ASSERT_TRUE(panel->checkEntry()->isVisibleTo(panel));
+    QApplication::processEvents();  // the layout settles
+    const QTableView& table = *panel->table();
+    const int last = model().rowCount() - 1;
+    EXPECT_LE(table.rowViewportPosition(last) + table.rowHeight(last), table.viewport()->height())
+        << "the table keeps its three rows in sight";
+}
+
 TEST_F(PanelTest, HiddenItRecordsOnlySmallNetlistsAndReadsALargeOneWhenOpened) {
     // Hidden: a textbook netlist is recorded, its record shown when the panel opens.
     abrir({netlist("amplificador.net", kAmplifier)});

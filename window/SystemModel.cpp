@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QFont>
 
-
 namespace zentrivox::window {
 namespace {
 

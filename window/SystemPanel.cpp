@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
 #include <QTableView>
@@ -242,6 +243,9 @@ void SystemPanel::becameVisible() {
 }
 
 std::shared_ptr<AnalysisRecord> SystemPanel::analyseAgain(bool exact) {
+    // The exact analysis of a large system takes a while.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     NetlistFile file = openNetlist(QFile::encodeName(path_).constData());
     if (!file) {
         note_->setText(tr("O arquivo %1 não pode mais ser lido.").arg(QFileInfo(path_).fileName()));

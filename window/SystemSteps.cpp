@@ -220,6 +220,19 @@ QString SystemSteps::title(int k) const {
 }
 
 QString SystemSteps::detail(int k) const {
+    QString text = describe(k);
+    // The last step of an analysis that stopped there for a fault says so; a singular
+    // elimination step says it itself.
+    const AnalysisRecord& r = *record_;
+    const bool faulted = r.status == AnalysisStatus::floatingPointFault ||
+                         r.status == AnalysisStatus::fatalNetlistError ||
+                         r.status == AnalysisStatus::elementLimit;
+    if (k == count() - 1 && faulted && !r.message.empty() && !exact_)
+        text += ' ' + tr("A análise parou aqui: %1.").arg(fromEngine(r.message));
+    return text;
+}
+
+QString SystemSteps::describe(int k) const {
     const Step& s = step(k);
     const AnalysisRecord& r = *record_;
     switch (s.kind) {

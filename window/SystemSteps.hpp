@@ -81,6 +81,7 @@ class SystemSteps {
     QString explain(int k, int row, int column, const Frame& frame) const;
 
   private:
+    QString describe(int k) const;                 // the step's own sentence
     void systemAfter(int k, Frame& frame) const;   // the values only, no marks but a stamp's
     void systemBefore(int k, Frame& frame) const;  // the system step k started from
     void replayStamps(int last, Frame& frame) const;

@@ -393,6 +393,17 @@ INSTANTIATE_TEST_SUITE_P(Causes, BrokenCircuit,
                                                       {"nós: 2, 3"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PanelTest, TheStepWhereAFaultStoppedTheAnalysisSaysSo) {
+    openPanel();
+    abrir({netlist("nulo.net", "Resistor nulo\nV1 1 0 1\nR1 1 0 0\n")});
+    ASSERT_EQ(box->texts, QStringList{"Floating point division by zero."});
+    EXPECT_EQ(titles(*panel->stepList()), (QStringList{"Estampa de V1", "Estampa de R1"}));
+    EXPECT_EQ(panel->stepList()->currentItem()->text(), "Estampa de R1");
+    EXPECT_TRUE(panel->detailLabel()->text().endsWith(
+        "A análise parou aqui: Floating point division by zero."))
+        << panel->detailLabel()->text().toStdString();
+}
+
 TEST_F(PanelTest, ConferirMarksTheOneWrongCellAndSaysWhatItShouldBe) {
     openPanel();
     abrir({netlist("amplificador.net", kAmplifier)});

@@ -337,6 +337,20 @@ void SystemPanel::fitColumns() {
     }
 }
 
+int SystemPanel::equationOf(const Finding& finding, int row) const {
+    // A finding on the pivot names the row where the elimination stopped, as it stood then; the
+    // others name equations, as assembled. The table marks equations, wherever they move.
+    if (finding.cause != "below-threshold" && finding.cause != "small-pivot-unchecked") return row;
+    const SystemSteps doubles(record_, false);
+    for (int k = doubles.count() - 1; k >= 0; --k) {
+        const SystemSteps::Step& step = doubles.step(k);
+        if (step.kind == SystemSteps::Kind::elimination &&
+            record_->steps[static_cast<std::size_t>(step.index)].singular)
+            return doubles.equationIn(k, row);
+    }
+    return row;
+}
+
 void SystemPanel::showDiagnosis() {
     if (!record_ || record_->diagnosis.empty()) {
         diagnosis_->hide();
@@ -362,7 +376,8 @@ void SystemPanel::showDiagnosis() {
         }
         if (!names.isEmpty()) line += " (" + names.join("; ") + ')';
         lines += line;
-        rows.insert(rows.end(), finding.rows.begin(), finding.rows.end());
+        for (int row : finding.rows)
+            rows.push_back(equationOf(finding, row));
         columns.insert(columns.end(), finding.columns.begin(), finding.columns.end());
     }
     diagnosis_->setText(lines.join('\n'));

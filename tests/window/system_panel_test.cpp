@@ -355,6 +355,28 @@ TEST_F(PanelTest, TheSingularExampleIsDiagnosedItsRowAndColumnMarked) {
     }
 }
 
+TEST_F(PanelTest, ASmallPivotMarksTheEquationWhereTheEliminationStopped) {
+    // 1 T ohm each: the pivot of column 2 is 2e-12, below the fixed threshold; the exact system
+    // is regular, and its elimination goes on to the solution.
+    openPanel();
+    abrir({netlist("tera.net", "Divisor de 1 Tohm\nV1 1 0 1\nR1 1 2 1e12\nR2 2 0 1e12\n")});
+    ASSERT_TRUE(panel->diagnosisLabel()->text().startsWith("O pivô da coluna 2 (2e-12)"));
+    EXPECT_EQ(titles(*panel->stepList()).last(),
+              "Coluna 2: pivô 2e-12 na linha 2, sistema singular");
+    // Row 2 at that step holds node 2's equation, row 1 as assembled.
+    choose("Estampa de R2");
+    EXPECT_EQ(headers(model(), Qt::Vertical), (QStringList{"2", "jV1"}));
+    EXPECT_NE(model().headerData(0, Qt::Vertical, SystemModel::MarkRole).toInt(), 0);
+    EXPECT_EQ(model().headerData(1, Qt::Vertical, SystemModel::MarkRole).toInt(), 0);
+
+    panel->exactBox()->setChecked(true);
+    EXPECT_EQ(titles(*panel->stepList()).mid(3),
+              (QStringList{"Coluna 1: pivô -1 na linha 2, troca com a linha 1",
+                           "Coluna 2: pivô 1/500000000000 na linha 2", "Sistema resolvido"}));
+    choose("Sistema resolvido");
+    EXPECT_EQ(shown(model()), (QStringList{"1", "", "1", "", "1", "1/2"}));
+}
+
 struct BrokenCase {
     const char* name;
     std::string netlist;

@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -424,6 +426,50 @@ TEST_F(PanelTest, TheStepWhereAFaultStoppedTheAnalysisSaysSo) {
     EXPECT_TRUE(panel->detailLabel()->text().endsWith(
         "A análise parou aqui: Floating point division by zero."))
         << panel->detailLabel()->text().toStdString();
+}
+
+// Every example and every fuzz seed, in both arithmetics: each step chosen, each cell and header
+// drawn and explained, a check run against each step. Nothing may fail or read out of bounds.
+TEST_F(PanelTest, WalksEveryStepOfEveryExampleAndSeed) {
+    openPanel();
+    std::vector<std::filesystem::path> files;
+    for (const char* folder :
+         {ZENTRIVOX_EXAMPLES, ZENTRIVOX_FUZZ_SEEDS, ZENTRIVOX_FUZZ_REGRESSIONS})
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files.push_back(entry.path());
+    ASSERT_GT(files.size(), 10u);
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.string());
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        auto record = std::make_shared<AnalysisRecord>();
+        AnalysisState state;
+        resetForNewAnalysis(state);
+        zentrivox::test::CapturingLog log;
+        runAnalysis(zentrivox::test::fileWith(bytes), state, log, [] { return false; },
+                    {record.get(), true});
+        panel->showRecord(record);
+        for (const bool exact : {false, true}) {
+            panel->exactBox()->setChecked(exact);
+            for (int k = 0; k < panel->stepList()->count(); ++k) {
+                panel->stepList()->setCurrentRow(k);
+                ASSERT_EQ(model().shownStep(), k);
+                for (int r = 0; r < model().rowCount(); ++r) {
+                    model().headerData(r, Qt::Vertical, Qt::ToolTipRole);
+                    for (int c = 0; c < model().columnCount(); ++c) {
+                        const QModelIndex at = model().index(r, c);
+                        at.data();
+                        EXPECT_FALSE(at.data(Qt::ToolTipRole).toString().isEmpty());
+                    }
+                }
+                for (int c = 0; c < model().columnCount(); ++c)
+                    model().headerData(c, Qt::Horizontal, Qt::ToolTipRole);
+                if (model().rowCount() > 0) panel->check("1\n");
+                EXPECT_FALSE(panel->checkResult()->text().isEmpty());
+            }
+            panel->check(QString());
+        }
+    }
 }
 
 TEST_F(PanelTest, ConferirMarksTheOneWrongCellAndSaysWhatItShouldBe) {

@@ -21,18 +21,21 @@ panel=$(cd "$(dirname "$panel")" && pwd)/$(basename "$panel")
 # Inside the X server: start the window on the netlist, wait until it is up and the analysis has
 # been drawn, grab the window; open the panel with the keyboard as a user would (Alt+E, S), grab
 # again (the step of R2's stamp, chosen with the arrow keys), close it.
+# Settings of its own: a zoom or recent files remembered on this machine stay out of the picture.
+config=$(mktemp -d)
+trap 'rm -rf "$config"' EXIT
 xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" \
-    env QT_QPA_PLATFORM=xcb bash -c '
+    env QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$config" bash -c '
         program=$1 netlist=$2 output=$3 panel=$4
+        caption="Zentrivox - ${netlist##*/}"  # the caption once the file is analysed
         "$program" "$netlist" &
         pid=$!
         trap "kill $pid 2>/dev/null || true" EXIT
         for _ in $(seq 50); do
             sleep 0.2
-            # The caption names the file once it is analysed: found by its start.
-            window=$(xdotool search --onlyvisible --name "^Zentrivox" 2>/dev/null | head -n 1)
+            window=$(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null | head -n 1)
             if [ -n "$window" ]; then
-                sleep 1  # the analysis runs once the loop starts; let it be painted
+                sleep 1  # let the analysis be painted
                 import -window "$window" "$output"
                 xdotool windowfocus --sync "$window"
                 xdotool key --window "$window" alt+e

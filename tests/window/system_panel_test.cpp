@@ -559,6 +559,23 @@ TEST_F(PanelTest, ConferirOpenedInTheWindowsSizeLeavesTheWholeSmallSystemInSight
         << "the table keeps its three rows in sight";
 }
 
+TEST_F(PanelTest, CopiedCellsPasteBackIntoConferirAndMatch) {
+    openPanel();
+    abrir({netlist("amplificador.net", kAmplifier)});
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    panel->table()->setFocus();
+    panel->table()->selectAll();
+    QTest::keyClick(panel->table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "-0.001\t-0.0001\t0\n-1\t0\t-1\n");
+    choose("Estampa de R1");
+    panel->table()->setFocus();
+    QTest::keyClick(panel->table(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(marked(model(), SystemModel::differs), (std::set<Cell>{{1, 2}}));
+    choose("Estampa de O1");
+    EXPECT_EQ(panel->checkResult()->text(), "Confere: o seu sistema é o desta etapa.");
+}
+
 TEST_F(PanelTest, HiddenItRecordsOnlySmallNetlistsAndReadsALargeOneWhenOpened) {
     // Hidden: a textbook netlist is recorded, its record shown when the panel opens.
     abrir({netlist("amplificador.net", kAmplifier)});

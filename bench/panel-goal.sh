@@ -22,6 +22,12 @@ steps=$bin/bench/window/panel-steps
 for _ in $(seq "$runs"); do
     "$steps" "$work/heavy.net" 2>/dev/null >>"$work/shown"
     "$steps" --hidden "$work/heavy.net" 2>/dev/null >>"$work/hidden"
+done
+# The window and the bare widget in turns after a warm-up, twice as many runs: on a shared
+# machine their medians need them.
+"$bin/bench/window/window-open" "$work/heavy.net" 2>/dev/null
+"$bin/bench/window/bare-widget" "$work/heavy.log" 2>/dev/null
+for _ in $(seq "$((runs * 2))"); do
     WINDOW_BENCH_REPORT=$work/figures "$bin/bench/window/window-open" "$work/heavy.net" 2>/dev/null
     WINDOW_BENCH_REPORT=$work/figures "$bin/bench/window/bare-widget" "$work/heavy.log" 2>/dev/null
 done
@@ -47,8 +53,14 @@ shown_kb=$(field "$work/shown" added_rss_kb panel | median)
 hidden_kb=$(field "$work/hidden" added_rss_kb hidden | median)
 judge "panel and record memory (Abrir shown less hidden)" \
     "$(awk -v s="$shown_kb" -v h="$hidden_kb" 'BEGIN { printf "%.1f", (s - h) / 1024 }')" 50 MB
+smallest() { sort -g | head -n 1; }
 window_ms=$(field "$work/figures" shown_ms window | median)
 bare_ms=$(field "$work/figures" shown_ms bare | median)
+# The fastest of each, beside: a busy machine slows runs down, never speeds them up.
+printf '%-58s %10s ratio\n' "panel closed, fastest runs ($(field "$work/figures" shown_ms window |
+    smallest) / $(field "$work/figures" shown_ms bare | smallest) ms)" \
+    "$(awk -v w="$(field "$work/figures" shown_ms window | smallest)" \
+        -v b="$(field "$work/figures" shown_ms bare | smallest)" 'BEGIN { printf "%.2f", w / b }')"
 judge "panel closed: Abrir to idle / bare setPlainText ($window_ms / $bare_ms ms)" \
     "$(awk -v w="$window_ms" -v b="$bare_ms" 'BEGIN { printf "%.2f", w / b }')" 1.2 ratio
 exit "$failed"

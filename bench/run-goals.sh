@@ -142,6 +142,14 @@ if [ -x bench/window-goal.sh ]; then
     printf '%s\n' "$window"
 fi
 
+panel=""
+if [ -x bench/panel-goal.sh ]; then
+    echo
+    echo "== Goal 4: the system panel"
+    panel=$(bench/panel-goal.sh) || status=1
+    printf '%s\n' "$panel"
+fi
+
 echo
 echo "== Median ratios ($passes passes of $runs runs each)"
 printf '%s\n' "${summary[@]}"
@@ -150,4 +158,5 @@ if [ -n "$window" ]; then
 else
     echo "5. the window: bench/window-goal.sh is not here"
 fi
+[ -z "$panel" ] || grep -E "goal" <<<"$panel" | sed 's/^/4. /'
 exit "$status"

@@ -40,6 +40,7 @@
 #include <exception>
 #include <optional>
 
+#include "SystemPanel.hpp"
 #include "text_encoding.hpp"
 
 zentrivox::window::TForm1* Form1 = nullptr;
@@ -364,6 +365,10 @@ TForm1::TForm1(std::unique_ptr<OpenDialog> dialog, std::unique_ptr<ErrorBox> err
     for (const char* line : kInitialLines)
         log_->appendLine(line);
 
+    Sistema1 = new SystemPanel(this);
+    addDockWidget(Qt::RightDockWidgetArea, Sistema1);
+    Sistema1->hide();
+
     createMenus();
     setZoom(QSettings().value(kZoomKey, 0).toInt());
     FormCreate();
@@ -403,6 +408,8 @@ void TForm1::createMenus() {
     Mostrarestampas1->setChecked(true);
 
     Exibir1 = MainMenu1->addMenu(tr("&Exibir"));
+    Exibir1->addAction(Sistema1->toggleViewAction());
+    Exibir1->addSeparator();
     Aumentarfonte1 = Exibir1->addAction(tr("&Aumentar fonte"));
     // Ctrl+= as well: on most keyboards "+" is Shift+"=".
     Aumentarfonte1->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
@@ -535,7 +542,7 @@ void TForm1::openCommand(const QString* chosen) {
             logLine(*log_, "Arquivo %s inexistente", windows1252FromUtf8(name.toStdString()));
             OpenDialog1->setNotice(fromWindows1252(withoutEndOfLine(log_->lastText())));
         }
-        analyse(std::move(file));
+        analyse(std::move(file), OpenDialog1->fileName());
     } catch (const std::exception& error) {
         // What the toolkit would do with an error escaping a menu command: show it, go on.
         log_->endBatch();
@@ -545,14 +552,15 @@ void TForm1::openCommand(const QString* chosen) {
     }
 }
 
-void TForm1::analyse(NetlistFile file) {
+void TForm1::analyse(NetlistFile file, const QString& name) {
     const ShowStamps showStamps = [this] { return Mostrarestampas1->isChecked(); };
     AnalysisOutcome outcome;
     {
         const BusyCursor busy;
         log_->beginBatch();
-        outcome = runAnalysis(std::move(file), *state_, *log_, showStamps);
+        outcome = runAnalysis(std::move(file), *state_, *log_, showStamps, Sistema1->request(name));
         log_->endBatch();
+        Sistema1->analysed();
     }
 
     switch (outcome.status) {

@@ -25,6 +25,8 @@ class QTextCursor;
 
 namespace zentrivox::window {
 
+class SystemPanel;
+
 // The application's title: the caption of its message boxes.
 inline constexpr const char* kApplicationTitle = "zentrivox";
 
@@ -174,6 +176,7 @@ class TForm1 : public QMainWindow {
     QAction* Tamanhonormal1 = nullptr;
     QMenu* Ajuda1 = nullptr;
     QAction* Sobre1 = nullptr;
+    SystemPanel* Sistema1 = nullptr;  // the compact system of the last analysis, step by step
 
     void FormCreate();
     void Abrir1Click();
@@ -208,7 +211,7 @@ class TForm1 : public QMainWindow {
     bool takeDrop(QEvent* event);        // true for every drag and drop event, all handled here
     bool takeWheel(QEvent* event);       // true for Ctrl+wheel, which zooms
     void openCommand(const QString* chosen);
-    void analyse(NetlistFile file);
+    void analyse(NetlistFile file, const QString& name);
     void showError(const QString& text);
     void endProgram(int status);
 

@@ -1,0 +1,603 @@
+// The system panel as a student meets it: opened from Exibir beside the log, following each
+// analysis, its labels, steps and marks, a cell's stamps, fractions, the diagnosis of a circuit
+// that cannot be solved, and Conferir.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <utility>
+
+#include "SystemPanel.hpp"
+#include "log_capture.hpp"
+#include "window_fixture.hpp"
+
+namespace zentrivox::window::test {
+namespace {
+
+const std::string kAmplifier =
+    "Amplificador inversor de ganho -10\nV1 1 0 1\nR1 1 2 1000\nR2 2 3 10000\nO1 3 0 0 2\n";
+// Node 2's diagonal is the sum of two stamps.
+const std::string kDivider = "Divisor\nV1 1 0 10\nR1 1 2 1000\nR2 2 0 1000\n";
+
+using Cell = std::pair<int, int>;  // row, column, from 1
+
+QStringList titles(const QListWidget& list) {
+    QStringList all;
+    for (int k = 0; k < list.count(); ++k)
+        all += list.item(k)->text();
+    return all;
+}
+
+QStringList headers(const SystemModel& model, Qt::Orientation orientation) {
+    QStringList all;
+    const int count = orientation == Qt::Vertical ? model.rowCount() : model.columnCount();
+    for (int k = 0; k < count; ++k)
+        all += model.headerData(k, orientation, Qt::DisplayRole).toString();
+    return all;
+}
+
+// The cells whose marks include `mark`.
+std::set<Cell> marked(const SystemModel& model, int mark) {
+    std::set<Cell> cells;
+    for (int r = 0; r < model.rowCount(); ++r)
+        for (int c = 0; c < model.columnCount(); ++c)
+            if (model.index(r, c).data(SystemModel::MarkRole).toInt() & mark)
+                cells.insert({r + 1, c + 1});
+    return cells;
+}
+
+QStringList shown(const SystemModel& model) {
+    QStringList cells;
+    for (int r = 0; r < model.rowCount(); ++r)
+        for (int c = 0; c < model.columnCount(); ++c)
+            cells += model.index(r, c).data().toString();
+    return cells;
+}
+
+QString tip(const SystemModel& model, int row, int column) {
+    return model.index(row - 1, column - 1).data(Qt::ToolTipRole).toString();
+}
+
+TEST(FractionTextTest, LongFractionsAreApproximatedAndWrittenInShort) {
+    EXPECT_DOUBLE_EQ(approximateFraction("-1/1000"), -0.001);
+    EXPECT_DOUBLE_EQ(approximateFraction("11/10000"), 0.0011);
+    EXPECT_DOUBLE_EQ(approximateFraction("-10"), -10);
+    // Parts of hundreds of digits, past any double: their ratio still is one.
+    const std::string big = "2" + std::string(400, '0') + "/3" + std::string(399, '0');
+    EXPECT_DOUBLE_EQ(approximateFraction(big), 20.0 / 3);
+    EXPECT_DOUBLE_EQ(approximateFraction("-" + big), -20.0 / 3);
+    EXPECT_EQ(shortFraction("-11/10000"), "-11/10000");
+    EXPECT_EQ(shortFraction(big), "≈6.66667 (fração de 801 algarismos)");
+}
+
+class PanelTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        panel = form->Sistema1;
+        ASSERT_NE(panel, nullptr);
+    }
+    // Exibir › Sistema, as the user opens it.
+    void openPanel() {
+        if (!panel->isVisible()) panel->toggleViewAction()->trigger();
+        ASSERT_TRUE(panel->isVisible());
+    }
+    int stepNamed(const QString& title) const {
+        const QStringList all = titles(*panel->stepList());
+        const auto at = all.indexOf(title);
+        EXPECT_GE(at, 0) << title.toStdString() << " in " << all.join(" | ").toStdString();
+        return static_cast<int>(at);
+    }
+    void choose(const QString& title) { panel->stepList()->setCurrentRow(stepNamed(title)); }
+    const SystemModel& model() const { return *panel->model(); }
+
+    SystemPanel* panel = nullptr;
+};
+
+TEST_F(PanelTest, IsADockBesideTheLogShownFromExibirAndHiddenAtStart) {
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(form->centralWidget(), form->Memo1);
+    EXPECT_EQ(form->dockWidgetArea(panel), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(form->Exibir1->actions().contains(panel->toggleViewAction()));
+    EXPECT_EQ(panel->windowTitle(), "Sistema");
+    EXPECT_EQ(panel->toggleViewAction()->text(), "&Sistema");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    openPanel();
+    EXPECT_TRUE(panel->toggleViewAction()->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), panel->stepList()) << "the arrows walk the steps";
+    panel->toggleViewAction()->trigger();
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(PanelTest, FollowsTheAnalysisLabelledAndTheLogStaysAsItWas) {
+    openPanel();
+    abrir({netlist("amplificador.net", kAmplifier)});
+    EXPECT_EQ(lines().mid(3), engineLines(kAmplifier));
+    ASSERT_NE(panel->record(), nullptr);
+    EXPECT_EQ(titles(*panel->stepList()),
+              (QStringList{"Estampa de V1", "Estampa de R1", "Estampa de R2", "Estampa de O1",
+                           "Coluna 1: pivô -1 na linha 2, troca com a linha 1",
+                           "Coluna 2: pivô -0.0001 na linha 2", "Sistema resolvido"}));
+    // Node 2's equation and jV1's; the columns of the unknowns left, nodes 1 and 3.
+    EXPECT_EQ(headers(model(), Qt::Vertical), (QStringList{"2", "jV1"}));
+    EXPECT_EQ(headers(model(), Qt::Horizontal), (QStringList{"1", "3", "lado direito"}));
+    EXPECT_EQ(model().headerData(0, Qt::Vertical, Qt::ToolTipRole).toString(),
+              "Equação: nó 2 (lei dos nós)");
+    // The compact system as built, every stamp in: the step shown first.
+    EXPECT_EQ(panel->stepList()->currentItem()->text(), "Estampa de O1");
+    EXPECT_EQ(shown(model()), (QStringList{"-0.001", "-0.0001", "", "-1", "", "-1"}));
+
+    // The next analysis replaces it.
+    abrir({netlist("divisor.net", kDivider)});
+    EXPECT_EQ(titles(*panel->stepList()).first(), "Estampa de V1");
+    EXPECT_EQ(panel->stepList()->count(), 3 + 2 + 1);
+}
+
+TEST_F(PanelTest, KeepsEveryStepWhenTheLogLeavesTheStampsOut) {
+    openPanel();
+    form->Mostrarestampas1->trigger();
+    ASSERT_FALSE(form->Mostrarestampas1->isChecked());
+    abrir({netlist("amplificador.net", kAmplifier)});
+    EXPECT_EQ(lines().mid(3), engineLines(kAmplifier, false));
+    EXPECT_EQ(panel->stepList()->count(), 7);
+    EXPECT_EQ(shown(model()), (QStringList{"-0.001", "-0.0001", "", "-1", "", "-1"}));
+}
+
+struct StepCase {
+    const char* step;
+    std::set<Cell> changed;
+    QStringList cells;
+    QStringList rows;  // the equations' labels, as the exchanges have moved them
+};
+
+void PrintTo(const StepCase& c, std::ostream* os) {
+    *os << c.step;
+}
+
+class PanelStep : public PanelTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(PanelStep, ShowsTheSystemAfterItWithTheCellsItChangedMarked) {
+    openPanel();
+    abrir({netlist("amplificador.net", kAmplifier)});
+    const StepCase& c = GetParam();
+    choose(QString::fromUtf8(c.step));
+    EXPECT_EQ(marked(model(), SystemModel::changed), c.changed);
+    EXPECT_EQ(shown(model()), c.cells);
+    EXPECT_EQ(headers(model(), Qt::Vertical), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    InvertingAmplifier, PanelStep,
+    ::testing::Values(
+        StepCase{"Estampa de V1", {{2, 1}, {2, 3}}, {"", "", "", "-1", "", "-1"}, {"2", "jV1"}},
+        StepCase{"Estampa de R1", {{1, 1}}, {"-0.001", "", "", "-1", "", "-1"}, {"2", "jV1"}},
+        StepCase{
+            "Estampa de R2", {{1, 2}}, {"-0.001", "-0.0001", "", "-1", "", "-1"}, {"2", "jV1"}},
+        StepCase{"Estampa de O1", {}, {"-0.001", "-0.0001", "", "-1", "", "-1"}, {"2", "jV1"}},
+        // Rows exchanged, the pivot row divided by -1, column 1 eliminated from row 2.
+        StepCase{"Coluna 1: pivô -1 na linha 2, troca com a linha 1",
+                 {{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}, {2, 3}},
+                 {"1", "", "1", "", "-0.0001", "0.001"},
+                 {"jV1", "2"}},
+        StepCase{"Coluna 2: pivô -0.0001 na linha 2",
+                 {{2, 2}, {2, 3}},
+                 {"1", "", "1", "", "1", "-10"},
+                 {"jV1", "2"}},
+        // The solution in the right-hand side: v1 = 1, v3 = -10.
+        StepCase{
+            "Sistema resolvido", {{1, 3}, {2, 3}}, {"1", "", "1", "", "1", "-10"}, {"jV1", "2"}}),
+    [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(PanelTest, ArrowKeysWalkTheStepsAndPageKeysFromTheTable) {
+    openPanel();
+    abrir({netlist("amplificador.net", kAmplifier)});
+    QListWidget& list = *panel->stepList();
+    const int assembled = stepNamed("Estampa de O1");
+    ASSERT_EQ(list.currentRow(), assembled);
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(model().shownStep(), assembled + 1);
+    EXPECT_TRUE(panel->detailLabel()->text().startsWith("Eliminação na coluna 1 (1)"))
+        << panel->detailLabel()->text().toStdString();
+    QTest::keyClick(&list, Qt::Key_Up);
+    QTest::keyClick(&list, Qt::Key_Up);
+    EXPECT_EQ(model().shownStep(), stepNamed("Estampa de R2"));
+    QTest::keyClick(&list, Qt::Key_Home);
+    EXPECT_EQ(model().shownStep(), 0);
+    QTest::keyClick(&list, Qt::Key_Up);  // nothing before the first
+    EXPECT_EQ(model().shownStep(), 0);
+    QTest::keyClick(panel->table(), Qt::Key_PageDown);
+    EXPECT_EQ(model().shownStep(), 1);
+    QTest::keyClick(panel->table(), Qt::Key_PageUp);
+    EXPECT_EQ(model().shownStep(), 0);
+}
+
+TEST_F(PanelTest, ACellsTooltipListsTheStampsThatAddUpToIt) {
+    openPanel();
+    abrir({netlist("divisor.net", kDivider)});
+    // Node 2's diagonal: R1 and R2, each 1/1000.
+    choose("Estampa de R2");
+    const std::set<Cell> changed = marked(model(), SystemModel::changed);
+    ASSERT_EQ(changed.size(), 1u);
+    const auto [row, column] = *changed.begin();
+    EXPECT_EQ(model().index(row - 1, column - 1).data().toString(), "0.002");
+    EXPECT_EQ(tip(model(), row, column),
+              QString("Linha %1 (2), coluna %2 (2): 0.002\nSoma das estampas:\n"
+                      "  R1: +0.001\n  R2: +0.001")
+                  .arg(row)
+                  .arg(column));
+    // One step earlier, only R1 had stamped there.
+    choose("Estampa de R1");
+    EXPECT_TRUE(tip(model(), row, column).endsWith("Soma das estampas:\n  R1: +0.001"))
+        << tip(model(), row, column).toStdString();
+}
+
+TEST_F(PanelTest, AnEliminatedCellsTooltipShowsTheOperationThatWroteIt) {
+    openPanel();
+    abrir({netlist("amplificador.net", kAmplifier)});
+    choose("Coluna 1: pivô -1 na linha 2, troca com a linha 1");
+    // Row 2 now holds node 2's equation, brought down by the exchange: 0 - (-0.001) x 1.
+    EXPECT_EQ(tip(model(), 2, 3),
+              "Linha 2 (2), coluna 3 (lado direito): 0.001\n0 - (-0.001) × 1\n"
+              "Veio da linha 1 pela troca.\n"
+              "No sistema montado, nenhuma estampa escrevia aqui na equação 2.");
+    EXPECT_TRUE(tip(model(), 1, 3).contains("Linha do pivô: -1 / -1"))
+        << tip(model(), 1, 3).toStdString();
+}
+
+TEST_F(PanelTest, ExactFractionsReplaceTheDoubles) {
+    openPanel();
+    panel->exactBox()->setChecked(true);
+    abrir({netlist("amplificador.net", kAmplifier)});
+    ASSERT_TRUE(panel->record()->exact.has_value());
+    EXPECT_EQ(shown(model()), (QStringList{"-1/1000", "-1/10000", "", "-1", "", "-1"}));
+    EXPECT_TRUE(titles(*panel->stepList()).contains("Coluna 2: pivô -1/10000 na linha 2"));
+    choose("Coluna 1: pivô -1 na linha 2, troca com a linha 1");
+    EXPECT_EQ(shown(model()), (QStringList{"1", "", "1", "", "-1/10000", "1/1000"}));
+    EXPECT_TRUE(tip(model(), 2, 2).startsWith("Linha 2 (2), coluna 2 (3): -1/10000"));
+    choose("Estampa de R1");
+    EXPECT_EQ(tip(model(), 1, 1),
+              "Linha 1 (2), coluna 1 (1): -1/1000\nSoma das estampas:\n"
+              "  R1: -1/1000");
+    // Off again: "%g" values, the same step.
+    panel->exactBox()->setChecked(false);
+    EXPECT_EQ(panel->stepList()->currentItem()->text(), "Estampa de R1");
+    EXPECT_EQ(shown(model()), (QStringList{"-0.001", "", "", "-1", "", "-1"}));
+}
+
+TEST_F(PanelTest, ALargeSystemsEliminationShowsDoublesAndSaysWhy) {
+    // 31 equations: the exact analysis keeps its stamps as fractions, not its elimination's
+    // systems.
+    std::string ladder = "Escada de 31 nos\n";
+    for (int k = 1; k <= 31; ++k) {
+        ladder += "R" + std::to_string(k) + " " + std::to_string(k) + " " + std::to_string(k - 1) +
+                  " 2\n";
+    }
+    ladder += "I1 0 31 0.5\n";
+    openPanel();
+    panel->exactBox()->setChecked(true);
+    abrir({netlist("escada.net", ladder)});
+    ASSERT_EQ(model().rowCount(), 31);
+    choose("Estampa de R1");
+    EXPECT_EQ(model().index(0, 0).data().toString(), "1/2");
+    panel->stepList()->setCurrentRow(static_cast<int>(stepNamed("Estampa de I1")) + 1);
+    ASSERT_TRUE(panel->stepList()->currentItem()->text().startsWith("Coluna 1:"));
+    EXPECT_EQ(model().index(0, 0).data().toString(), "1");
+    EXPECT_EQ(model().index(0, 1).data().toString(), "-0.5");
+    EXPECT_TRUE(panel->detailLabel()->text().endsWith(
+        "As frações exatas da eliminação ficam só para sistemas de até 30 equações: esta etapa "
+        "mostra valores \"%g\"."))
+        << panel->detailLabel()->text().toStdString();
+}
+
+TEST_F(PanelTest, FractionsAskedForAfterTheAnalysisReadTheSameFileAgain) {
+    openPanel();
+    const QString path = netlist("amplificador.net", kAmplifier);
+    abrir({path});
+    ASSERT_FALSE(panel->record()->exact.has_value());
+    const QStringList log = lines();
+    panel->exactBox()->setChecked(true);
+    ASSERT_TRUE(panel->record()->exact.has_value());
+    EXPECT_EQ(shown(model()), (QStringList{"-1/1000", "-1/10000", "", "-1", "", "-1"}));
+    EXPECT_EQ(lines(), log) << "the panel's own reading logs nothing";
+
+    // Changed in between: the panel keeps what it shows and says why.
+    panel->exactBox()->setChecked(false);
+    abrir({path});
+    std::ofstream(path.toStdString(), std::ios::binary) << kDivider;
+    panel->exactBox()->setChecked(true);
+    EXPECT_FALSE(panel->record()->exact.has_value());
+    EXPECT_TRUE(panel->noteLabel()->isVisibleTo(panel));
+    EXPECT_EQ(panel->noteLabel()->text(),
+              "O arquivo mudou desde a análise: abra-o de novo para ver as frações.");
+    EXPECT_EQ(headers(model(), Qt::Vertical), (QStringList{"2", "jV1"}));
+}
+
+TEST_F(PanelTest, TheSingularExampleIsDiagnosedItsRowAndColumnMarked) {
+    openPanel();
+    abrir({QString::fromStdString(std::string(ZENTRIVOX_EXAMPLES) +
+                                  "/no-flutuante-sistema-singular.net")});
+    QLabel& diagnosis = *panel->diagnosisLabel();
+    ASSERT_TRUE(diagnosis.isVisibleTo(panel));
+    EXPECT_EQ(diagnosis.text(),
+              "O nó 3 não tem caminho para a terra por elementos que conduzam ou fixem tensão; só "
+              "a fonte de corrente I1 o liga ao resto do circuito, sem fixar tensão. (nós: 3; "
+              "elementos: I1)");
+    EXPECT_EQ(titles(*panel->stepList()).last(), "Coluna 3: pivô 0 na linha 3, sistema singular");
+    // Node 3's equation and unknown, wherever the exchanges take the row.
+    for (const char* step :
+         {"Estampa de I1", "Coluna 1: pivô -1 na linha 3, troca com a linha 1"}) {
+        choose(step);
+        const QStringList rows = headers(model(), Qt::Vertical);
+        const int row = static_cast<int>(rows.indexOf("3")) + 1;
+        ASSERT_GT(row, 0) << step;
+        std::set<Cell> expected;
+        for (int c = 1; c <= 4; ++c)
+            expected.insert({row, c});
+        for (int r = 1; r <= 3; ++r)
+            expected.insert({r, 3});
+        EXPECT_EQ(marked(model(), SystemModel::diagnosed), expected) << step;
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(model().headerData(r, Qt::Vertical, SystemModel::MarkRole).toInt() != 0,
+                      r + 1 == row)
+                << step;
+        EXPECT_NE(model().headerData(2, Qt::Horizontal, SystemModel::MarkRole).toInt(), 0);
+        EXPECT_EQ(model().headerData(1, Qt::Horizontal, SystemModel::MarkRole).toInt(), 0);
+    }
+}
+
+TEST_F(PanelTest, ASmallPivotMarksTheEquationWhereTheEliminationStopped) {
+    // 1 T ohm each: the pivot of column 2 is 2e-12, below the fixed threshold; the exact system
+    // is regular, and its elimination goes on to the solution.
+    openPanel();
+    abrir({netlist("tera.net", "Divisor de 1 Tohm\nV1 1 0 1\nR1 1 2 1e12\nR2 2 0 1e12\n")});
+    ASSERT_TRUE(panel->diagnosisLabel()->text().startsWith("O pivô da coluna 2 (2e-12)"));
+    EXPECT_EQ(titles(*panel->stepList()).last(),
+              "Coluna 2: pivô 2e-12 na linha 2, sistema singular");
+    // Row 2 at that step holds node 2's equation, row 1 as assembled.
+    choose("Estampa de R2");
+    EXPECT_EQ(headers(model(), Qt::Vertical), (QStringList{"2", "jV1"}));
+    EXPECT_NE(model().headerData(0, Qt::Vertical, SystemModel::MarkRole).toInt(), 0);
+    EXPECT_EQ(model().headerData(1, Qt::Vertical, SystemModel::MarkRole).toInt(), 0);
+
+    panel->exactBox()->setChecked(true);
+    EXPECT_EQ(titles(*panel->stepList()).mid(3),
+              (QStringList{"Coluna 1: pivô -1 na linha 2, troca com a linha 1",
+                           "Coluna 2: pivô 1/500000000000 na linha 2", "Sistema resolvido"}));
+    choose("Sistema resolvido");
+    EXPECT_EQ(shown(model()), (QStringList{"1", "", "1", "", "1", "1/2"}));
+}
+
+struct BrokenCase {
+    const char* name;
+    std::string netlist;
+    std::vector<QString> named;  // words the diagnosis must hold
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BrokenCircuit : public PanelTest, public ::testing::WithParamInterface<BrokenCase> {};
+
+// Straight from the engine: an invalid circuit ends the program when the window analyses it.
+TEST_P(BrokenCircuit, ItsDiagnosisNamesTheNodesAndElements) {
+    const BrokenCase& c = GetParam();
+    auto record = std::make_shared<AnalysisRecord>();
+    AnalysisState state;
+    resetForNewAnalysis(state);
+    zentrivox::test::CapturingLog log;
+    runAnalysis(zentrivox::test::fileWith(c.netlist), state, log, [] { return true; },
+                {record.get(), false});
+    openPanel();
+    panel->showRecord(record);
+    ASSERT_TRUE(panel->diagnosisLabel()->isVisibleTo(panel));
+    for (const QString& word : c.named)
+        EXPECT_TRUE(panel->diagnosisLabel()->text().contains(word))
+            << word.toStdString() << " in " << panel->diagnosisLabel()->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, BrokenCircuit,
+                         ::testing::Values(BrokenCase{"sourcesInParallel",
+                                                      "Duas fontes\nV1 1 0 1\nV2 1 0 2\nR1 1 0 1\n",
+                                                      {"elementos: V1, V2"}},
+                                           BrokenCase{"floatingPair",
+                                                      "Par solto\nV1 1 0 1\nR1 1 0 1\nR2 2 3 1\n",
+                                                      {"nós: 2, 3"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PanelTest, TheStepWhereAFaultStoppedTheAnalysisSaysSo) {
+    openPanel();
+    abrir({netlist("nulo.net", "Resistor nulo\nV1 1 0 1\nR1 1 0 0\n")});
+    ASSERT_EQ(box->texts, QStringList{"Floating point division by zero."});
+    EXPECT_EQ(titles(*panel->stepList()), (QStringList{"Estampa de V1", "Estampa de R1"}));
+    EXPECT_EQ(panel->stepList()->currentItem()->text(), "Estampa de R1");
+    EXPECT_TRUE(panel->detailLabel()->text().endsWith(
+        "A análise parou aqui: Floating point division by zero."))
+        << panel->detailLabel()->text().toStdString();
+}
+
+// Every example and every fuzz seed, in both arithmetics: each step chosen, each cell and header
+// drawn and explained, a check run against each step. Nothing may fail or read out of bounds.
+TEST_F(PanelTest, WalksEveryStepOfEveryExampleAndSeed) {
+    openPanel();
+    std::vector<std::filesystem::path> files;
+    for (const char* folder :
+         {ZENTRIVOX_EXAMPLES, ZENTRIVOX_FUZZ_SEEDS, ZENTRIVOX_FUZZ_REGRESSIONS})
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files.push_back(entry.path());
+    ASSERT_GT(files.size(), 10u);
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.string());
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        auto record = std::make_shared<AnalysisRecord>();
+        AnalysisState state;
+        resetForNewAnalysis(state);
+        zentrivox::test::CapturingLog log;
+        runAnalysis(zentrivox::test::fileWith(bytes), state, log, [] { return false; },
+                    {record.get(), true});
+        panel->showRecord(record);
+        for (const bool exact : {false, true}) {
+            panel->exactBox()->setChecked(exact);
+            for (int k = 0; k < panel->stepList()->count(); ++k) {
+                panel->stepList()->setCurrentRow(k);
+                ASSERT_EQ(model().shownStep(), k);
+                for (int r = 0; r < model().rowCount(); ++r) {
+                    model().headerData(r, Qt::Vertical, Qt::ToolTipRole);
+                    for (int c = 0; c < model().columnCount(); ++c) {
+                        const QModelIndex at = model().index(r, c);
+                        at.data();
+                        EXPECT_FALSE(at.data(Qt::ToolTipRole).toString().isEmpty());
+                    }
+                }
+                for (int c = 0; c < model().columnCount(); ++c)
+                    model().headerData(c, Qt::Horizontal, Qt::ToolTipRole);
+                if (model().rowCount() > 0) panel->check("1\n");
+                EXPECT_FALSE(panel->checkResult()->text().isEmpty());
+            }
+            panel->check(QString());
+        }
+    }
+}
+
+TEST_F(PanelTest, ConferirMarksTheOneWrongCellAndSaysWhatItShouldBe) {
+    openPanel();
+    abrir({netlist("amplificador.net", kAmplifier)});
+    ASSERT_EQ(panel->stepList()->currentItem()->text(), "Estampa de O1");
+    // From a spreadsheet: comma decimals, empty cells for zeros; R2's sign wrong.
+    const QString mine = "-0,001\t0,0001\t\n-1\t\t-1\n";
+    panel->check(mine);
+    EXPECT_EQ(marked(model(), SystemModel::differs), (std::set<Cell>{{1, 2}}));
+    EXPECT_EQ(panel->checkResult()->text(), "1 célula difere, marcada em vermelho.");
+    EXPECT_EQ(tip(model(), 1, 2),
+              "Deveria ser -0.0001; no seu sistema está 0.0001.\n"
+              "Linha 1 (2), coluna 2 (3): -0.0001\nSoma das estampas:\n  R2: -0.0001");
+    EXPECT_EQ(tip(model(), 1, 1).startsWith("Deveria"), false);
+
+    // The check follows the step: after R1 alone, that cell should still be empty.
+    choose("Estampa de R1");
+    EXPECT_EQ(marked(model(), SystemModel::differs), (std::set<Cell>{{1, 2}}));
+    EXPECT_TRUE(tip(model(), 1, 2).startsWith("Deveria ser 0; no seu sistema está 0.0001."));
+    choose("Estampa de V1");
+    EXPECT_EQ(marked(model(), SystemModel::differs), (std::set<Cell>{{1, 1}, {1, 2}}));
+
+    // Right, typed with spaces and fractions: nothing marked.
+    choose("Estampa de O1");
+    panel->check("-1/1000 -1/10000 0\n-1 0 -1");
+    EXPECT_TRUE(marked(model(), SystemModel::differs).empty());
+    EXPECT_EQ(panel->checkResult()->text(), "Confere: o seu sistema é o desta etapa.");
+
+    // A system of the wrong size is not compared; the reason is given.
+    panel->check("1 2 3");
+    EXPECT_TRUE(marked(model(), SystemModel::differs).empty());
+    EXPECT_EQ(panel->checkResult()->text(), "O sistema tem 2 linha(s); o texto tem 1.");
+}
+
+TEST_F(PanelTest, ConferirTypedInTheEntryOrPastedIntoTheTable) {
+    openPanel();
+    abrir({netlist("amplificador.net", kAmplifier)});
+    // Shortcuts reach only the active window's focus.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QPushButton* open = nullptr;
+    QPushButton* run = nullptr;
+    for (QPushButton* button : panel->findChildren<QPushButton*>()) {
+        if (button->text() == "&Conferir...") open = button;
+        if (button->text() == "Conferir") run = button;
+    }
+    ASSERT_TRUE(open && run);
+    EXPECT_FALSE(panel->checkEntry()->isVisibleTo(panel));
+    open->click();
+    ASSERT_TRUE(panel->checkEntry()->isVisibleTo(panel));
+    EXPECT_EQ(QApplication::focusWidget(), panel->checkEntry());
+    QTest::keyClicks(panel->checkEntry(), "-0.001 -0.0001 0");
+    QTest::keyClick(panel->checkEntry(), Qt::Key_Return);
+    QTest::keyClicks(panel->checkEntry(), "-1 0 1");
+    QTest::keyClick(panel->checkEntry(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(marked(model(), SystemModel::differs), (std::set<Cell>{{2, 3}}));
+    EXPECT_EQ(panel->checkEntry()->toPlainText(), "-0.001 -0.0001 0\n-1 0 1")
+        << "Ctrl+Enter ran it";
+
+    // Corrected, and checked with the button.
+    QTest::keyClick(panel->checkEntry(), Qt::Key_Backspace);
+    QTest::keyClicks(panel->checkEntry(), "-1");
+    run->click();
+    EXPECT_TRUE(marked(model(), SystemModel::differs).empty());
+
+    QApplication::clipboard()->setText("-0.001;-0.0001;0\n-1;0;1\n");
+    panel->table()->setFocus();
+    QTest::keyClick(panel->table(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(panel->checkEntry()->toPlainText(), "-0.001;-0.0001;0\n-1;0;1\n");
+    EXPECT_EQ(marked(model(), SystemModel::differs), (std::set<Cell>{{2, 3}}));
+    EXPECT_EQ(panel->checkResult()->text(), "1 célula difere, marcada em vermelho.");
+}
+
+TEST_F(PanelTest, ConferirOpenedInTheWindowsSizeLeavesTheWholeSmallSystemInSight) {
+    openPanel();
+    abrir({QString::fromStdString(std::string(ZENTRIVOX_EXAMPLES) +
+                                  "/no-flutuante-sistema-singular.net")});
+    ASSERT_EQ(form->height(), 480);
+    for (QPushButton* button : panel->findChildren<QPushButton*>())
+        if (button->text() == "&Conferir...") button->click();
+    ASSERT_TRUE(panel->checkEntry()->isVisibleTo(panel));
+    QApplication::processEvents();  // the layout settles
+    const QTableView& table = *panel->table();
+    const int last = model().rowCount() - 1;
+    EXPECT_LE(table.rowViewportPosition(last) + table.rowHeight(last), table.viewport()->height())
+        << "the table keeps its three rows in sight";
+}
+
+TEST_F(PanelTest, CopiedCellsPasteBackIntoConferirAndMatch) {
+    openPanel();
+    abrir({netlist("amplificador.net", kAmplifier)});
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    panel->table()->setFocus();
+    panel->table()->selectAll();
+    QTest::keyClick(panel->table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "-0.001\t-0.0001\t0\n-1\t0\t-1\n");
+    choose("Estampa de R1");
+    panel->table()->setFocus();
+    QTest::keyClick(panel->table(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(marked(model(), SystemModel::differs), (std::set<Cell>{{1, 2}}));
+    choose("Estampa de O1");
+    EXPECT_EQ(panel->checkResult()->text(), "Confere: o seu sistema é o desta etapa.");
+}
+
+TEST_F(PanelTest, HiddenItRecordsOnlySmallNetlistsAndReadsALargeOneWhenOpened) {
+    // Hidden: a textbook netlist is recorded, its record shown when the panel opens.
+    abrir({netlist("amplificador.net", kAmplifier)});
+    ASSERT_NE(panel->record(), nullptr);
+    EXPECT_EQ(panel->record()->title, "Amplificador inversor de ganho -10");
+
+    // A large one is not: opened later, the panel reads it again and says so.
+    std::string large = "Divisor comentado\n";
+    while (large.size() < 4096)
+        large += "* uma linha de comentario para o arquivo ficar grande\n";
+    large += kDivider.substr(kDivider.find('\n') + 1);
+    abrir({netlist("grande.net", large)});
+    EXPECT_EQ(panel->record()->title, "Amplificador inversor de ganho -10") << "not recorded";
+    openPanel();
+    EXPECT_EQ(panel->record()->title, "Divisor comentado");
+    EXPECT_TRUE(panel->noteLabel()->isVisibleTo(panel));
+    EXPECT_EQ(panel->noteLabel()->text(), "O painel leu grande.net de novo ao ser aberto.");
+    // Shown, the next analysis is recorded as it runs.
+    abrir({netlist("amplificador.net", kAmplifier)});
+    EXPECT_EQ(panel->record()->title, "Amplificador inversor de ganho -10");
+    EXPECT_FALSE(panel->noteLabel()->isVisibleTo(panel));
+}
+
+}  // namespace
+}  // namespace zentrivox::window::test

@@ -1,0 +1,490 @@
+// The system panel: the dock, its parts, and how it follows the form's analyses.
+#include "SystemPanel.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <map>
+
+#include "SystemCheck.hpp"
+#include "Zentrivox1.hpp"
+#include "analysis.hpp"
+
+namespace zentrivox::window {
+namespace {
+
+// The panel's own reading of a netlist writes its log nowhere: the form's log has it already.
+class DiscardedLog : public OutputLog {
+  public:
+    void appendLine(std::string_view) override {}
+};
+
+// Up to this size the columns fit their contents; beyond, one width for all keeps a step
+// switch from measuring thousands of texts.
+constexpr int kFittedSize = 24;
+
+// A netlist this small is recorded even while the panel is hidden: its record costs far less
+// than showing its log, and the panel follows it at once when opened.
+constexpr qint64 kCheapNetlistBytes = 2048;
+
+bool sameElements(const AnalysisRecord& a, const AnalysisRecord& b) {
+    if (a.title != b.title || a.elements.size() != b.elements.size()) return false;
+    for (std::size_t i = 0; i < a.elements.size(); ++i) {
+        const RecordedElement &x = a.elements[i], &y = b.elements[i];
+        if (x.name != y.name || x.kind != y.kind || x.nodes != y.nodes || x.value != y.value)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SystemPanel::SystemPanel(QWidget* parent) : QDockWidget(parent) {
+    setObjectName("SystemPanel");
+    setWindowTitle(tr("Sistema"));
+    toggleViewAction()->setText(tr("&Sistema"));
+
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    title_ = new QLabel(tr("Nenhum circuito analisado."), body);
+    title_->setWordWrap(true);
+    layout->addWidget(title_);
+
+    diagnosis_ = new QLabel(body);
+    diagnosis_->setWordWrap(true);
+    diagnosis_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    diagnosis_->setStyleSheet("QLabel { background: #ffd6d6; padding: 4px; }");
+    diagnosis_->hide();
+    layout->addWidget(diagnosis_);
+
+    note_ = new QLabel(body);
+    note_->setWordWrap(true);
+    note_->hide();
+    layout->addWidget(note_);
+
+    // The steps above the table: the table gets the panel's whole width.
+    splitter_ = new QSplitter(Qt::Vertical, body);
+    QSplitter* splitter = splitter_;
+    steps_ = new QListWidget(splitter);
+    steps_->setSelectionMode(QAbstractItemView::SingleSelection);
+    steps_->setToolTip(tr("As setas escolhem a etapa"));
+    table_ = new QTableView(splitter);
+    model_ = new SystemModel(this);
+    table_->setModel(model_);
+    table_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->horizontalHeader()->setDefaultSectionSize(56);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->installEventFilter(this);
+    splitter->addWidget(steps_);
+    splitter->addWidget(table_);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
+    layout->addWidget(splitter, 1);
+
+    detail_ = new QLabel(body);
+    detail_->setWordWrap(true);
+    detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(detail_);
+
+    auto* options = new QHBoxLayout;
+    exact_ = new QCheckBox(tr("Frações e&xatas"), body);
+    exact_->setToolTip(tr("Mostra o sistema em frações exatas em vez de valores \"%g\""));
+    checkToggle_ = new QPushButton(tr("&Conferir..."), body);
+    checkToggle_->setCheckable(true);
+    checkToggle_->setToolTip(
+        tr("Cole ou digite o seu sistema da etapa escolhida para compará-lo com este"));
+    options->addWidget(exact_);
+    options->addStretch(1);
+    options->addWidget(checkToggle_);
+    layout->addLayout(options);
+
+    // Conferir's part shares the splitter with the steps and the table: opened, it takes room
+    // the user can give back, and the table keeps its own.
+    checkArea_ = new QWidget(splitter);
+    auto* checkLayout = new QVBoxLayout(checkArea_);
+    checkLayout->setContentsMargins(0, 0, 0, 0);
+    const QString hint =
+        tr("Seu sistema da etapa escolhida: uma linha por equação, com o lado direito; valores "
+           "separados por tabulação, espaço ou ponto e vírgula, com vírgula ou ponto decimal, "
+           "ou frações como -1/1000. Três algarismos significativos bastam.");
+    entry_ = new QPlainTextEdit(checkArea_);
+    entry_->setPlaceholderText(hint);
+    entry_->setTabChangesFocus(false);
+    entry_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    entry_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    auto* checkButtons = new QHBoxLayout;
+    auto* run = new QPushButton(tr("Conferir"), checkArea_);
+    auto* clear = new QPushButton(tr("Limpar"), checkArea_);
+    checkResult_ = new QLabel(checkArea_);
+    checkResult_->setWordWrap(true);
+    checkButtons->addWidget(run);
+    checkButtons->addWidget(clear);
+    checkButtons->addWidget(checkResult_, 1);
+    checkLayout->addWidget(entry_, 1);
+    checkLayout->addLayout(checkButtons);
+    splitter->addWidget(checkArea_);
+    splitter->setStretchFactor(2, 1);
+    checkArea_->hide();
+
+    setWidget(body);
+    setFocusProxy(steps_);
+
+    connect(steps_, &QListWidget::currentRowChanged, this, &SystemPanel::chooseStep);
+    connect(exact_, &QCheckBox::toggled, this, &SystemPanel::exactToggled);
+    connect(checkToggle_, &QPushButton::toggled, this, [this](bool on) {
+        checkArea_->setVisible(on);
+        if (on) entry_->setFocus();
+    });
+    connect(run, &QPushButton::clicked, this, [this] { check(entry_->toPlainText()); });
+    run->setToolTip(hint + '\n' + tr("Ctrl+Enter no texto também confere."));
+    auto* runFromEntry = new QAction(entry_);
+    runFromEntry->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    runFromEntry->setShortcutContext(Qt::WidgetShortcut);
+    connect(runFromEntry, &QAction::triggered, run, &QPushButton::click);
+    entry_->addAction(runFromEntry);
+    connect(clear, &QPushButton::clicked, this, [this] {
+        entry_->clear();
+        check(QString());
+    });
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible) becameVisible();
+    });
+
+    auto* copy = new QAction(tr("Copiar"), table_);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetShortcut);
+    connect(copy, &QAction::triggered, this, &SystemPanel::copySelection);
+    auto* paste = new QAction(tr("Colar e conferir"), table_);
+    paste->setShortcut(QKeySequence::Paste);
+    paste->setShortcutContext(Qt::WidgetShortcut);
+    connect(paste, &QAction::triggered, this, [this] {
+        checkToggle_->setChecked(true);
+        entry_->setPlainText(QApplication::clipboard()->text());
+        check(entry_->toPlainText());
+    });
+    table_->addActions({copy, paste});
+    table_->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+SystemPanel::~SystemPanel() = default;
+
+RecordRequest SystemPanel::request(const QString& path) {
+    path_ = path;
+    if (!isVisible() && QFileInfo(path).size() > kCheapNetlistBytes) {
+        // Nothing recorded: the log's speed stays as it was. Shown later, the panel reads the
+        // file again itself.
+        pending_.reset();
+        stale_ = true;
+        return {};
+    }
+    pending_ = std::make_shared<AnalysisRecord>();
+    return {pending_.get(), exact_->isChecked()};
+}
+
+void SystemPanel::analysed() {
+    if (!pending_) return;
+    stale_ = false;
+    showRecord(std::move(pending_));
+    note_->hide();
+}
+
+void SystemPanel::becameVisible() {
+    // Opened, the arrows walk the steps at once.
+    steps_->setFocus();
+    if (!sized_) {
+        // The first time: room for a system beside the log, the window growing by as much when
+        // the screen has it, so that the log keeps its width.
+        sized_ = true;
+        auto* window = qobject_cast<QMainWindow*>(parentWidget());
+        if (window && !isFloating()) {
+            constexpr int kWidth = 440;
+            if (!(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+                const QScreen* screen = window->screen();
+                const QRect room = screen ? screen->availableGeometry() : QRect();
+                const int width =
+                    std::min(window->width() + kWidth, std::max(room.width(), window->width()));
+                window->resize(width, window->height());
+                const int overflow = window->frameGeometry().right() - room.right();
+                if (!room.isEmpty() && overflow > 0)
+                    window->move(std::max(room.left(), window->x() - overflow), window->y());
+            }
+            window->resizeDocks({this}, {kWidth}, Qt::Horizontal);
+        }
+    }
+    if (!stale_ || path_.isEmpty()) return;
+    stale_ = false;
+    std::shared_ptr<AnalysisRecord> again = analyseAgain(exact_->isChecked());
+    if (!again) return;
+    showRecord(std::move(again));
+    note_->setText(tr("O painel leu %1 de novo ao ser aberto.").arg(QFileInfo(path_).fileName()));
+    note_->show();
+}
+
+std::shared_ptr<AnalysisRecord> SystemPanel::analyseAgain(bool exact) {
+    // The exact analysis of a large system takes a while.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    NetlistFile file = openNetlist(QFile::encodeName(path_).constData());
+    if (!file) {
+        note_->setText(tr("O arquivo %1 não pode mais ser lido.").arg(QFileInfo(path_).fileName()));
+        note_->show();
+        return nullptr;
+    }
+    auto state = std::make_unique<AnalysisState>();
+    resetForNewAnalysis(*state);
+    DiscardedLog log;
+    auto record = std::make_shared<AnalysisRecord>();
+    runAnalysis(std::move(file), *state, log, [] { return false; }, {record.get(), exact});
+    return record;
+}
+
+void SystemPanel::showRecord(std::shared_ptr<const AnalysisRecord> record) {
+    record_ = std::move(record);
+    if (!record_) {
+        title_->setText(tr("Nenhum circuito analisado."));
+        model_->setSteps(nullptr);
+        steps_->clear();
+        diagnosis_->hide();
+        return;
+    }
+    QString title = fromWindows1252(record_->title);
+    if (record_->equationCount > 0) title += ' ' + tr("(%1 equações)").arg(record_->equationCount);
+    if (!record_->message.empty()) title += " - " + fromWindows1252(record_->message).trimmed();
+    title_->setText(title);
+    buildSteps();
+    // The compact system as it is built: after the last stamp.
+    int assembled = -1;
+    for (int k = 0; k < model_->steps()->count(); ++k)
+        if (model_->steps()->step(k).kind == SystemSteps::Kind::stamp) assembled = k;
+    steps_->setCurrentRow(assembled >= 0 ? assembled : steps_->count() - 1);
+}
+
+void SystemPanel::buildSteps() {
+    const bool exact = exact_->isChecked() && record_ && record_->exact;
+    auto walk = std::make_shared<const SystemSteps>(record_, exact);
+    const int keep = steps_->currentRow();
+    {
+        const QSignalBlocker quiet(steps_);
+        steps_->clear();
+        QStringList titles;
+        for (int k = 0; k < walk->count(); ++k)
+            titles += walk->title(k);
+        steps_->addItems(titles);
+    }
+    model_->setSteps(walk);
+    if (model_->columnCount() > kFittedSize) {
+        for (int c = 0; c < model_->columnCount(); ++c)
+            table_->setColumnWidth(c, table_->horizontalHeader()->defaultSectionSize());
+    }
+    fitColumns();
+    showDiagnosis();
+    if (record_ && exact_->isChecked() && !exact && record_->exact) {
+        note_->setText(fromWindows1252(record_->exact->message));
+        note_->show();
+    }
+    if (keep >= 0 && keep < steps_->count()) {
+        steps_->setCurrentRow(keep);
+        model_->showStep(keep);
+    }
+}
+
+void SystemPanel::chooseStep(int k) {
+    const SystemSteps* walk = model_->steps();
+    if (!walk || k < 0 || k >= walk->count()) {
+        detail_->clear();
+        return;
+    }
+    model_->showStep(k);
+    fitColumns();
+    QString detail = walk->detail(k);
+    if (walk->exact() && model_->frame().exact.empty())
+        detail += ' ' + tr("As frações exatas da eliminação ficam só para sistemas de até 30 "
+                           "equações: esta etapa mostra valores \"%g\".");
+    detail_->setText(detail);
+    recheck();
+}
+
+void SystemPanel::fitColumns() {
+    // A small system's columns follow its texts at every step; a large one keeps one width.
+    if (model_->columnCount() == 0 || model_->columnCount() > kFittedSize) return;
+    const int least = table_->horizontalHeader()->defaultSectionSize();
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        table_->resizeColumnToContents(c);
+        // Long fractions are elided; the tooltip has them whole.
+        table_->setColumnWidth(c, std::clamp(table_->columnWidth(c), least, 4 * least));
+    }
+}
+
+int SystemPanel::equationOf(const Finding& finding, int row) const {
+    // A finding on the pivot names the row where the elimination stopped, as it stood then; the
+    // others name equations, as assembled. The table marks equations, wherever they move.
+    if (finding.cause != "below-threshold" && finding.cause != "small-pivot-unchecked") return row;
+    const SystemSteps doubles(record_, false);
+    for (int k = doubles.count() - 1; k >= 0; --k) {
+        const SystemSteps::Step& step = doubles.step(k);
+        if (step.kind == SystemSteps::Kind::elimination &&
+            record_->steps[static_cast<std::size_t>(step.index)].singular)
+            return doubles.equationIn(k, row);
+    }
+    return row;
+}
+
+void SystemPanel::showDiagnosis() {
+    if (!record_ || record_->diagnosis.empty()) {
+        diagnosis_->hide();
+        model_->setDiagnosed({}, {});
+        return;
+    }
+    QStringList lines;
+    std::vector<int> rows, columns;
+    for (const Finding& finding : record_->diagnosis) {
+        QString line = fromWindows1252(finding.text);
+        QStringList names;
+        if (!finding.nodes.empty()) {
+            QStringList nodes;
+            for (const std::string& node : finding.nodes)
+                nodes += fromWindows1252(node);
+            names += tr("nós: %1").arg(nodes.join(", "));
+        }
+        if (!finding.elements.empty()) {
+            QStringList elements;
+            for (const std::string& element : finding.elements)
+                elements += fromWindows1252(element);
+            names += tr("elementos: %1").arg(elements.join(", "));
+        }
+        if (!names.isEmpty()) line += " (" + names.join("; ") + ')';
+        lines += line;
+        for (int row : finding.rows)
+            rows.push_back(equationOf(finding, row));
+        columns.insert(columns.end(), finding.columns.begin(), finding.columns.end());
+    }
+    diagnosis_->setText(lines.join('\n'));
+    diagnosis_->show();
+    model_->setDiagnosed(std::move(rows), std::move(columns));
+}
+
+void SystemPanel::exactToggled(bool on) {
+    if (!record_) return;
+    note_->hide();
+    if (on && !record_->exact) {
+        // The analysis ran without fractions: the file is read again for them, and the result is
+        // taken only when it is still the circuit shown.
+        std::shared_ptr<AnalysisRecord> again = analyseAgain(true);
+        if (!again) return;
+        if (!sameElements(*again, *record_)) {
+            note_->setText(
+                tr("O arquivo mudou desde a análise: abra-o de novo para ver as "
+                   "frações."));
+            note_->show();
+            return;
+        }
+        const int keep = steps_->currentRow();
+        record_ = std::move(again);
+        buildSteps();
+        if (keep >= 0 && keep < steps_->count()) steps_->setCurrentRow(keep);
+        return;
+    }
+    buildSteps();
+}
+
+void SystemPanel::check(const QString& text) {
+    // What is checked is what the entry shows: the check follows the steps from there.
+    if (entry_->toPlainText() != text) entry_->setPlainText(text);
+    if (text.trimmed().isEmpty()) {
+        model_->setCheck({}, {});
+        checkResult_->clear();
+        return;
+    }
+    const SystemSteps* walk = model_->steps();
+    if (!walk || walk->size() == 0) {
+        checkResult_->setText(tr("Não há sistema para conferir."));
+        return;
+    }
+    EnteredSystem entered = readEnteredSystem(text, walk->size());
+    if (!entered.error.isEmpty()) {
+        model_->setCheck({}, {});
+        checkResult_->setText(entered.error);
+        return;
+    }
+    std::vector<unsigned char> differs =
+        differingCells(entered, model_->shownValues(), walk->size());
+    const auto count = std::count(differs.begin(), differs.end(), 1);
+    model_->setCheck(std::move(entered.rows), std::move(differs));
+    fitColumns();  // a marked cell is written in bold
+    if (count == 0)
+        checkResult_->setText(tr("Confere: o seu sistema é o desta etapa."));
+    else if (count == 1)
+        checkResult_->setText(tr("1 célula difere, marcada em vermelho."));
+    else
+        checkResult_->setText(tr("%1 células diferem, marcadas em vermelho.").arg(count));
+}
+
+void SystemPanel::recheck() {
+    // A check follows the chosen step: the student sees at once which step their system is.
+    if (!entry_->toPlainText().trimmed().isEmpty() && !model_->differing().empty())
+        check(entry_->toPlainText());
+}
+
+void SystemPanel::copySelection() const {
+    const QModelIndexList chosen = table_->selectionModel()->selectedIndexes();
+    if (chosen.isEmpty()) return;
+    int top = chosen.front().row(), bottom = top, left = chosen.front().column(), right = left;
+    for (const QModelIndex& index : chosen) {
+        top = std::min(top, index.row());
+        bottom = std::max(bottom, index.row());
+        left = std::min(left, index.column());
+        right = std::max(right, index.column());
+    }
+    QString text;
+    for (int r = top; r <= bottom; ++r) {
+        QStringList cells;
+        for (int c = left; c <= right; ++c) {
+            const QString shown = model_->index(r, c).data().toString();
+            cells += shown.isEmpty() ? QStringLiteral("0") : shown;
+        }
+        text += cells.join('\t') + '\n';
+    }
+    QApplication::clipboard()->setText(text);
+}
+
+bool SystemPanel::eventFilter(QObject* watched, QEvent* event) {
+    // In the table, Page Up and Page Down walk the steps as the arrows do in the list.
+    if (watched == table_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int row = steps_->currentRow();
+        if (key->key() == Qt::Key_PageUp && key->modifiers() == Qt::NoModifier && row > 0) {
+            steps_->setCurrentRow(row - 1);
+            return true;
+        }
+        if (key->key() == Qt::Key_PageDown && key->modifiers() == Qt::NoModifier &&
+            row + 1 < steps_->count()) {
+            steps_->setCurrentRow(row + 1);
+            return true;
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+}  // namespace zentrivox::window

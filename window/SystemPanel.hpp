@@ -1,0 +1,90 @@
+// The system panel: a dock beside the log that follows the last analysis, its compact system
+// labelled, step by step, with the stamps behind each cell, exact fractions, the diagnosis of a
+// circuit that cannot be solved, and the check of a student's own system.
+#pragma once
+
+#include <QDockWidget>
+#include <QString>
+#include <memory>
+
+#include "SystemModel.hpp"
+#include "analysis_record.hpp"
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTableView;
+
+namespace zentrivox::window {
+
+class SystemPanel : public QDockWidget {
+    Q_OBJECT
+
+  public:
+    explicit SystemPanel(QWidget* parent = nullptr);
+    ~SystemPanel() override;
+
+    // What the form's next analysis, of the netlist `path`, is to record: the record while the
+    // panel is shown (and the exact analysis when fractions are asked for), nothing while hidden.
+    RecordRequest request(const QString& path);
+    // That analysis has run: the panel follows it.
+    void analysed();
+    // Shows `record` (null: nothing analysed yet).
+    void showRecord(std::shared_ptr<const AnalysisRecord> record);
+    const AnalysisRecord* record() const { return record_.get(); }
+
+    // Conferir: compares the student's text with the system of the chosen step and marks what
+    // differs. Empty text: the check is cleared.
+    void check(const QString& text);
+
+    // The parts a user works with, for the tests and the benchmark.
+    QListWidget* stepList() const { return steps_; }
+    QTableView* table() const { return table_; }
+    SystemModel* model() const { return model_; }
+    QCheckBox* exactBox() const { return exact_; }
+    QLabel* diagnosisLabel() const { return diagnosis_; }
+    QLabel* noteLabel() const { return note_; }
+    QLabel* detailLabel() const { return detail_; }
+    QLabel* checkResult() const { return checkResult_; }
+    QPlainTextEdit* checkEntry() const { return entry_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildSteps();
+    void chooseStep(int k);
+    void fitColumns();
+    void recheck();
+    void showDiagnosis();
+    int equationOf(const Finding& finding, int row) const;
+    void exactToggled(bool on);
+    void becameVisible();
+    std::shared_ptr<AnalysisRecord> analyseAgain(bool exact);
+    void copySelection() const;
+
+    std::shared_ptr<AnalysisRecord> pending_;       // filled by the analysis under way
+    std::shared_ptr<const AnalysisRecord> record_;  // the one shown
+    QString path_;                                  // the netlist of the last analysis
+    bool stale_ = false;                            // an analysis ran while the panel was hidden
+    bool sized_ = false;                            // given its room beside the log once
+
+    QLabel* title_ = nullptr;
+    QLabel* diagnosis_ = nullptr;
+    QLabel* note_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QListWidget* steps_ = nullptr;
+    QTableView* table_ = nullptr;
+    SystemModel* model_ = nullptr;
+    QLabel* detail_ = nullptr;
+    QCheckBox* exact_ = nullptr;
+    QPushButton* checkToggle_ = nullptr;
+    QWidget* checkArea_ = nullptr;
+    QPlainTextEdit* entry_ = nullptr;
+    QLabel* checkResult_ = nullptr;
+};
+
+}  // namespace zentrivox::window

@@ -76,7 +76,15 @@ ExitStatus runViews(const Options& options, std::FILE* out, std::FILE* err) {
         LastLineLog log;
         const NetlistOutcome outcome =
             runNetlist(path, *state, log, showStamps, RecordRequest{record.get(), options.exact});
-        if (outcome.opened) record->status = outcome.analysis.status;  // the outcome decides
+        if (outcome.opened) {
+            // The outcome decides; the text that ended the analysis is the log's last line, or
+            // the fault's, which the log does not write.
+            record->status = outcome.analysis.status;
+            if (record->message.empty() && record->status != AnalysisStatus::completed)
+                record->message = record->status == AnalysisStatus::floatingPointFault
+                                      ? std::string(outcome.analysis.faultText())
+                                      : log.last();
+        }
         std::string text = renderView(options, path, outcome, *record, log.last());
         // JSON is UTF-8 by definition; the other views follow the chosen encoding.
         if (options.encoding == Encoding::windows1252 && options.output != Options::Output::json)

@@ -37,7 +37,10 @@ void logText(TerminalLog& log, std::string_view utf8) {
 // be opened.
 class LastLineLog : public OutputLog {
   public:
-    void appendLine(std::string_view text) override { last_.assign(text); }
+    void appendLine(std::string_view text) override {
+        if (text.ends_with('\n')) text.remove_suffix(1);  // a netlist's line keeps its own
+        last_.assign(text);
+    }
     const std::string& last() const { return last_; }
 
   private:

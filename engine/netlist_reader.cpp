@@ -5,6 +5,7 @@
 
 #include "netlist_file.hpp"
 #include "number_format.hpp"
+#include "record_filling.hpp"
 
 namespace zentrivox {
 namespace {
@@ -123,6 +124,7 @@ AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log
     logLine(log, "Lendo netlist:");
     if (!readLinePiece(file, line)) line[0] = '\0';
     logLine(log, "Titulo: %s", line);
+    if (state.record) recordTitle(*state.record, line);
     // 3. One element or comment per piece.
     while (readLinePiece(file, line)) {
         if (++state.elementCount > kMaxElements) {

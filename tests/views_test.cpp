@@ -223,7 +223,8 @@ TEST(ExplainView, LabelledSystemMarksWhatEachStampChanged) {
         "   jV1     -1  .  | -1\n"
         "    (2, 1): 0 + (-0.001) = -0.001\n";
     EXPECT_NE(text.find(afterR1), std::string::npos) << text;
-    EXPECT_NE(text.find("Estampa de O1: nada muda no sistema"), std::string::npos);
+    EXPECT_NE(text.find("Estampa de O1: só contrai linhas e colunas; nada muda no sistema\n"),
+              std::string::npos);
     EXPECT_NE(text.find("pivô -1 na linha 2 (jV1); troca as linhas 1 e 2."), std::string::npos);
     // The exchange moves the equations and their labels.
     EXPECT_NE(text.find("   jV1 -1*       .* |    -1*\n   2    .  -0.0001  | 0.001\n"),

@@ -118,28 +118,43 @@ void recordEntry(AnalysisRecord& record, int row, int column, double before, dou
     changes.push_back(CellChange{row, column, before, after, contribution});
 }
 
-void recordStep(AnalysisRecord& record, const AnalysisState& state, int column, int pivotRow,
-                double pivot, const SystemMatrix* before) {
+namespace {
+
+EliminationStep startStep(const AnalysisState& state, int column, int pivotRow, double pivot) {
     EliminationStep step;
     step.column = column;
     step.pivotRow = pivotRow;
     step.pivot = pivot;
     step.exchanged = pivotRow != column;
-    step.singular = before == nullptr;
     step.after = systemOf(state);
-    if (before) {
-        const int n = state.equationCount;
-        for (int i = 1; i <= n; ++i) {
-            // Bit for bit, so that a zero that changed sign or a NaN counts as what it is.
-            const auto* was =
-                &before->cells[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(n + 1)];
-            const auto* now =
-                &step.after
-                     .cells[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(n + 1)];
-            if (std::memcmp(was, now, sizeof(double) * static_cast<std::size_t>(n + 1)) != 0)
-                step.changedRows.push_back(i);
-        }
+    return step;
+}
+
+}  // namespace
+
+void recordStepStart(AnalysisRecord& record, const AnalysisState& state, int column, int pivotRow,
+                     double pivot) {
+    // `after` holds the system before the elimination until the step ends.
+    record.steps.push_back(startStep(state, column, pivotRow, pivot));
+}
+
+void recordStepEnd(AnalysisRecord& record, const AnalysisState& state) {
+    EliminationStep& step = record.steps.back();
+    const SystemMatrix before = std::move(step.after);
+    step.after = systemOf(state);
+    const auto width = static_cast<std::size_t>(state.equationCount + 1);
+    for (int i = 1; i <= state.equationCount; ++i) {
+        // Bit for bit, so that a zero that changed sign or a NaN counts as what it is.
+        const std::size_t start = static_cast<std::size_t>(i - 1) * width;
+        if (std::memcmp(&before.cells[start], &step.after.cells[start], width * sizeof(double)))
+            step.changedRows.push_back(i);
     }
+}
+
+void recordSingularStep(AnalysisRecord& record, const AnalysisState& state, int column,
+                        int pivotRow, double pivot) {
+    EliminationStep step = startStep(state, column, pivotRow, pivot);
+    step.singular = true;
     record.steps.push_back(std::move(step));
 }
 

@@ -145,7 +145,9 @@ struct ExactRecord {
         std::string pivot;
         bool exchanged = false, singular = false;
         std::vector<int> changedRows;
-        std::vector<std::string> after;  // size * (size + 1), row by row, as SystemMatrix
+        // size * (size + 1), row by row, as SystemMatrix; empty above kExactSnapshotLimit
+        // equations (exact_analysis.hpp)
+        std::vector<std::string> after;
     };
     std::vector<std::string> values;        // per element: its value as a fraction, "" for O
     std::vector<std::vector<Cell>> stamps;  // per stamp, as AnalysisRecord::stamps
@@ -156,16 +158,20 @@ struct ExactRecord {
 // Everything one analysis did, filled phase by phase as far as the analysis went.
 struct AnalysisRecord {
     std::string title;  // the title line as read, end-of-line removed
+    // The elements read whole: an element whose line ended the reading is not among them.
     std::vector<RecordedElement> elements;
-    std::vector<RecordedVariable> variables;  // index 0 is ground
-    std::vector<Contraction> contractions;    // in the order the elements asked for them
+    // From the contraction on, as far as it went (index 0 is ground); empty when the reading
+    // ended the analysis.
+    std::vector<RecordedVariable> variables;
+    std::vector<Contraction> contractions;  // in the order the elements asked for them
     int nodeCount = 0;
+    // The system's size, its labels and its stamps exist once the contraction completed.
     int equationCount = 0;
     std::vector<SystemLabel> rows;     // rows[i] labels system row i + 1
     std::vector<SystemLabel> columns;  // columns[i] labels column i + 1; the last: right-hand side
-    std::vector<StampRecord> stamps;
-    SystemMatrix assembled;  // the system after every stamp
-    std::vector<EliminationStep> steps;
+    std::vector<StampRecord> stamps;   // up to the stamp that faulted, if one did
+    SystemMatrix assembled;  // the system after every stamp; empty if the assembly faulted
+    std::vector<EliminationStep> steps;    // up to the singular or faulting step, if any
     std::vector<SolvedVariable> solution;  // filled when the analysis completed
 
     AnalysisStatus status = AnalysisStatus::completed;

@@ -141,13 +141,6 @@ Json stamps(const AnalysisRecord& record, const ExactRecord* exact) {
     return array;
 }
 
-template <typename Step>
-Json stepHead(const Step& step) {
-    return {{"column", step.column},     {"pivotRow", step.pivotRow},
-            {"pivot", Json()},           {"exchanged", step.exchanged},
-            {"singular", step.singular}, {"changedRows", step.changedRows}};
-}
-
 // The steps hold a full system each: a million numbers on the largest circuit. They are written
 // straight to text (the same JSON nlohmann would write, numbers in their shortest round-trip
 // form) and spliced into the document, which would otherwise spend most of its time on them;
@@ -328,8 +321,9 @@ Json exactAnalysis(const AnalysisRecord& record, const ExactRecord& exact) {
     }
     Json array = Json::array();
     for (const ExactRecord::Step& step : exact.steps) {
-        Json entry = stepHead(step);
-        entry["pivot"] = step.pivot;
+        Json entry = {{"column", step.column},     {"pivotRow", step.pivotRow},
+                      {"pivot", step.pivot},       {"exchanged", step.exchanged},
+                      {"singular", step.singular}, {"changedRows", step.changedRows}};
         if (step.after.size() == cells)
             putSystem(entry, n, [&](int r, int c) {
                 return step

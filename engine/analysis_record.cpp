@@ -2,6 +2,7 @@
 #include "analysis_record.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -105,56 +106,39 @@ void recordStampStart(AnalysisRecord& record, int element) {
 }
 
 void recordEntry(AnalysisRecord& record, int row, int column, double before, double after,
-                 double contribution) {
+                 double term) {
     if (row == 0 || column == 0 || record.stamps.empty()) return;  // ground's: not in the system
     auto& changes = record.stamps.back().changes;
     for (CellChange& change : changes) {
         if (change.row == row && change.column == column) {
             change.after = after;
-            change.contribution += contribution;
+            change.contribution += term;
+            change.magnitude += std::fabs(term);
             return;
         }
     }
-    changes.push_back(CellChange{row, column, before, after, contribution});
+    changes.push_back(CellChange{row, column, before, after, term, std::fabs(term)});
 }
 
-namespace {
-
-EliminationStep startStep(const AnalysisState& state, int column, int pivotRow, double pivot) {
+void recordStep(AnalysisRecord& record, const AnalysisState& state, int column, int pivotRow,
+                double pivot, bool singular) {
     EliminationStep step;
     step.column = column;
     step.pivotRow = pivotRow;
     step.pivot = pivot;
     step.exchanged = pivotRow != column;
+    step.singular = singular;
     step.after = systemOf(state);
-    return step;
-}
-
-}  // namespace
-
-void recordStepStart(AnalysisRecord& record, const AnalysisState& state, int column, int pivotRow,
-                     double pivot) {
-    // `after` holds the system before the elimination until the step ends.
-    record.steps.push_back(startStep(state, column, pivotRow, pivot));
-}
-
-void recordStepEnd(AnalysisRecord& record, const AnalysisState& state) {
-    EliminationStep& step = record.steps.back();
-    const SystemMatrix before = std::move(step.after);
-    step.after = systemOf(state);
-    const auto width = static_cast<std::size_t>(state.equationCount + 1);
-    for (int i = 1; i <= state.equationCount; ++i) {
-        // Bit for bit, so that a zero that changed sign or a NaN counts as what it is.
-        const std::size_t start = static_cast<std::size_t>(i - 1) * width;
-        if (std::memcmp(&before.cells[start], &step.after.cells[start], width * sizeof(double)))
-            step.changedRows.push_back(i);
+    if (!singular) {
+        // The elimination never writes the pivot's column, so it still holds each row's factor.
+        const int n = state.equationCount;
+        bool subtracted = false;
+        for (int j = column + 1; j <= n + 1 && !subtracted; ++j)
+            subtracted = state.systemMatrix[column][j] != 0;
+        for (int l = 1; l <= n; ++l)
+            if (l == column || (subtracted && state.systemMatrix[l][column] != 0))
+                step.changedRows.push_back(l);
     }
-}
-
-void recordSingularStep(AnalysisRecord& record, const AnalysisState& state, int column,
-                        int pivotRow, double pivot) {
-    EliminationStep step = startStep(state, column, pivotRow, pivot);
-    step.singular = true;
     record.steps.push_back(std::move(step));
 }
 

@@ -76,9 +76,13 @@ struct SystemMatrix {
 // A cell of the system that one element's stamp wrote: its value before and after, and what the
 // element itself added to it (the sum of its terms there), so that a cell reads as a sum of
 // stamps. Cells of ground's row or column are not recorded: they are not in the system.
+// In doubles, after is before + contribution only up to rounding, and rounding is relative to
+// the terms, not to their sum: a resistor between a node and itself adds g and takes it away,
+// contribution 0, yet a large g rounds the cell on the way. `magnitude`, the sum of the terms'
+// absolute values, bounds what rounding can move.
 struct CellChange {
     int row = 0, column = 0;
-    double before = 0, after = 0, contribution = 0;
+    double before = 0, after = 0, contribution = 0, magnitude = 0;
     bool operator==(const CellChange&) const = default;
 };
 
@@ -91,11 +95,14 @@ struct StampRecord {
 // One step of the Gauss-Jordan elimination, on column `column`.
 struct EliminationStep {
     int column = 0;
-    int pivotRow = 0;              // the row where the pivot was found, before the exchange
-    double pivot = 0;              // the entry chosen (the largest in absolute value)
-    bool exchanged = false;        // pivotRow != column: rows exchanged
-    bool singular = false;         // the pivot was below the threshold: the elimination ended here
-    std::vector<int> changedRows;  // rows the elimination changed, the pivot's own included
+    int pivotRow = 0;        // the row where the pivot was found, before the exchange
+    double pivot = 0;        // the entry chosen (the largest in absolute value)
+    bool exchanged = false;  // pivotRow != column: rows exchanged
+    bool singular = false;   // the pivot was below the threshold: the elimination ended here
+    // The pivot's row (normalised) and every row from which a multiple of it was subtracted:
+    // those with a non-zero entry in the pivot's column, when the pivot's row had anything
+    // to the right of the pivot to subtract.
+    std::vector<int> changedRows;
     // The system after this step as the solver holds it (after the exchange, for a singular
     // step). The solver never reads a pivot's column again, so it leaves that column's other
     // entries as they were: a view that shows the textbook form clears them itself.

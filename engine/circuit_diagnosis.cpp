@@ -289,6 +289,12 @@ class Diagnosis {
                     controlledOnly = controlledOnly && e.name[0] != 'I';
                 }
             }
+            // Linked by independent sources alone, the group's current laws add up to a constant:
+            // dependent rows, singular for sure. A controlled output's current can carry
+            // feedback that fixes the group, so then only a singular system is blamed on it.
+            const bool controlledLinks = std::any_of(
+                links.begin(), links.end(), [&](int i) { return element(i).name[0] != 'I'; });
+            if (controlledLinks && !singular_) continue;
             const bool plural = nodes.size() > 1;
             std::vector<std::string> names;
             for (const int k : nodes)
@@ -399,6 +405,22 @@ class Diagnosis {
                      ") ficou abaixo do limite fixo de 1e-09, mas o sistema exato \xE9 regular: "
                      "reescale os valores (por exemplo, resist\xEAncias em quilo-ohms e correntes "
                      "em miliamp\xE8res).";
+            return;
+        }
+        if (exact->status == ExactRecord::Status::notReached &&
+            input_.status == AnalysisStatus::singularSystem && input_.singularStep != nullptr &&
+            findings_.empty()) {
+            // Too long to check unasked: the column that failed is all there is to say.
+            const EliminationStep& step = *input_.singularStep;
+            Finding& f = add("small-pivot-unchecked", {}, {});
+            f.rows = {step.column};
+            f.columns = {step.column};
+            std::string pivot;
+            appendGeneral(pivot, step.pivot);
+            f.text = "O piv\xF4 da coluna " + std::to_string(step.column) + " (" + pivot +
+                     ") ficou abaixo do limite fixo de 1e-09; o sistema \xE9 grande demais para a "
+                     "verifica\xE7\xE3o exata sem pedi-la, que diria se ele \xE9 de fato "
+                     "singular.";
             return;
         }
         if (!exactSingular) return;

@@ -30,6 +30,7 @@ struct DiagnosisInput {
 //   "not-finite-value"        values read as infinities or NaN left no usable pivot;
 //   "below-threshold"         the double-precision pivot fell under the fixed threshold while
 //                             the exact system is regular;
+//   "small-pivot-unchecked"   the same pivot, on a system too long for the exact check unasked;
 //   "dependent-equations"     exactly singular by its values, with none of the causes above;
 //   "rounding-only-solution"  solved in double precision although exactly singular.
 // Structural causes are looked for whatever the outcome; the others need their evidence.

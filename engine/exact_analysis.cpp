@@ -202,9 +202,9 @@ class FractionFreeSystem {
         return Rational(at(k, k)) / Rational(previous_ * scale(k));
     }
 
-    // Step k on every row but k; the rows whose values change go to `changed`. True when row k
-    // has a non-zero entry right of column k (then dividing it by a pivot other than 1 changes it).
-    bool eliminate(int k, std::vector<int>& changed) {
+    // Step k on every row but k; the rows a multiple of row k is subtracted from go to
+    // `changed`.
+    void eliminate(int k, std::vector<int>& changed) {
         const Integer q = at(k, k);
         // The solver never writes column k again: it keeps the pivot and every other row's
         // entry there as they were before this step.
@@ -233,7 +233,6 @@ class FractionFreeSystem {
             if (changes) changed.push_back(l);
         }
         previous_ = q;
-        return !nonZero_.empty();
     }
 
     // The unknown of column k once every column is pivoted: B[k][n + 1] / q_n.
@@ -402,11 +401,11 @@ ExactRecord runExactAnalysis(const AnalysisState& state, ExactDetail detail) {
             return record;
         }
         changed.clear();
-        const bool pivotRowNonZero = system.eliminate(k, changed);
+        system.eliminate(k, changed);
         if (!full) continue;
-        // As the double-precision record counts them: rows the elimination changed after the
-        // exchange, the pivot's own when dividing it by the pivot changes it.
-        if (pivotRowNonZero && t != 1) changed.push_back(k);
+        // As the double-precision record counts them: the pivot's row, and those a multiple of
+        // it was subtracted from.
+        changed.push_back(k);
         std::sort(changed.begin(), changed.end());
         changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
         step.changedRows = changed;

@@ -49,15 +49,14 @@ AnalysisStatus solveSystem(AnalysisState& state, OutputLog& log) {
                 std::swap(m[i][j], m[a][j]);
         // 3. No usable pivot (NaN included).
         if (!(std::fabs(t) >= kSingularityThreshold)) {
-            if (record) recordSingularStep(*record, state, i, a, t);
+            if (record) recordStep(*record, state, i, a, t, true);
             logLine(log, "Sistema singular");
             return AnalysisStatus::singularSystem;
         }
         // 4. Normalise row i, right-hand side first, and eliminate column j from every other
         //    row. 5. Column i itself is left as it is: it is never read again.
-        if (record) recordStepStart(*record, state, i, a, t);
         eliminate(m, n, i, t, arithmetic);
-        if (record) recordStepEnd(*record, state);
+        if (record) recordStep(*record, state, i, a, t, false);
         if (arithmetic.faulted()) return AnalysisStatus::floatingPointFault;
     }
     return AnalysisStatus::completed;

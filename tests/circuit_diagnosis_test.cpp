@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include "log_capture.hpp"
@@ -181,11 +182,76 @@ TEST(Diagnosis, SolvableCircuitsHaveNone) {
         analyseWithRecord("laco\nV1 1 0 5\nE1 2 1 3 0 2\nR1 3 0 1\nR2 2 0 1\nF1 3 0 2 0 1\n", true);
     EXPECT_EQ(loop.status, AnalysisStatus::completed);
     EXPECT_TRUE(loop.record.diagnosis.empty());
+    // Node 2 is reached only by G1's output, but it controls E1, whose output feeds back to
+    // G1's control: v3 = 0, v4 = -1, v2 = -1/2.
+    const Analysed controlled = analyseWithRecord(
+        "realimentada\nV1 1 0 1\nR1 1 3 1\nR2 3 0 1\nG1 0 2 3 0 0.5\nE1 4 0 2 0 2\nR3 4 3 1\n",
+        true);
+    EXPECT_EQ(controlled.status, AnalysisStatus::completed);
+    ASSERT_TRUE(controlled.record.exact);
+    EXPECT_EQ(controlled.record.exact->solution[2], "-1/2");
+    EXPECT_TRUE(controlled.record.diagnosis.empty());
     // A follower: output and input share a node, which is feedback.
     const Analysed follower =
         analyseWithRecord("seguidor\nV1 1 0 1\nO1 2 0 1 2\nR1 2 0 1000\n", false);
     EXPECT_EQ(follower.status, AnalysisStatus::completed);
     EXPECT_TRUE(follower.record.diagnosis.empty());
+}
+
+// Too long to check in fractions unasked: the diagnosis still names the column that failed.
+TEST(Diagnosis, LargeSingularSystemWithoutTheExactCheck) {
+    std::string netlist = "escada\nV1 1 0 1\nR1 1 2 1\nG1 2 0 2 0 -1\n";
+    for (int k = 3; k <= 99; ++k) {  // 99 nodes and the source's current: the limit
+        const std::string node = std::to_string(k);
+        netlist += "R" + node + " " + node + " 0 7.654321\n";
+        if (k < 99)
+            netlist += "RL" + node + " " + node + " " + std::to_string(k + 1) + " 1.234567\n";
+    }
+    const Analysed run = analyseWithRecord(netlist, false);
+    ASSERT_EQ(run.status, AnalysisStatus::singularSystem);
+    ASSERT_EQ(run.record.diagnosis.size(), 1u);
+    const Finding& finding = run.record.diagnosis[0];
+    EXPECT_EQ(finding.cause, "small-pivot-unchecked");
+    ASSERT_FALSE(run.record.steps.empty());
+    EXPECT_EQ(finding.columns, (std::vector<int>{run.record.steps.back().column}));
+}
+
+// Random small circuits of every kind, many of them broken: a finding only where the system is
+// singular, invalid or exactly singular, and one wherever it is.
+TEST(Diagnosis, FindingsOnlyWhereTheSystemFails) {
+    std::mt19937 random(8);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const char* values[] = {"1", "2", "0.5", "-1", "10", "0.1"};
+    int broken = 0, sound = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const int nodes = 1 + pick(4);
+        std::string netlist = "aleatorio\n";
+        const int elements = 1 + pick(6);
+        for (int i = 1; i <= elements; ++i) {
+            const char kind = "RRRVIGEFHO"[pick(10)];
+            auto node = [&] { return std::to_string(pick(nodes + 1)); };
+            netlist += std::string(1, kind) + std::to_string(i) + " " + node() + " " + node();
+            if (kind != 'R' && kind != 'I' && kind != 'V') netlist += " " + node() + " " + node();
+            if (kind != 'O') netlist += std::string(" ") + values[pick(6)];
+            netlist += "\n";
+        }
+        SCOPED_TRACE(netlist);
+        const Analysed run = analyseWithRecord(netlist, true);
+        ASSERT_TRUE(run.record.exact);
+        const bool invalid = run.record.message == "Circuito inv\xE1lido";
+        const bool fails = run.status == AnalysisStatus::singularSystem || invalid ||
+                           run.record.exact->status == ExactRecord::Status::singular;
+        if (run.status == AnalysisStatus::floatingPointFault) continue;
+        if (fails) {
+            ++broken;
+            EXPECT_FALSE(run.record.diagnosis.empty());
+        } else {
+            ++sound;
+            EXPECT_TRUE(run.record.diagnosis.empty()) << run.record.diagnosis[0].cause;
+        }
+    }
+    EXPECT_GT(broken, 50);  // both kinds well represented
+    EXPECT_GT(sound, 50);
 }
 
 // Solved in double precision only because rounding left a non-zero pivot: the floating

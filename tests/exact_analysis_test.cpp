@@ -2,6 +2,7 @@
 // fraction-free elimination against a plain rational one, and the examples solved by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/multiprecision/cpp_int.hpp>
 #include <clocale>
 #include <cmath>
@@ -319,7 +320,14 @@ std::vector<ReferenceStep> referenceElimination(std::vector<std::vector<Fraction
         for (int l = i + 1; l < n; ++l)
             if (abs(m[l][i]) > abs(m[a][i])) a = l;
         std::swap(m[i], m[a]);
-        const auto before = m;  // changed rows count from the exchange on
+        // The pivot's row, and those a multiple of it is subtracted from.
+        std::vector<int> changed{i + 1};
+        bool subtracted = false;
+        for (int j = i + 1; j <= n; ++j)
+            subtracted = subtracted || m[i][j] != 0;
+        for (int l = 0; l < n; ++l)
+            if (l != i && subtracted && m[l][i] != 0) changed.push_back(l + 1);
+        std::sort(changed.begin(), changed.end());
         const Fraction t = m[i][i];
         if (t == 0) {
             steps.push_back({a + 1, t, {}, texts()});
@@ -330,10 +338,7 @@ std::vector<ReferenceStep> referenceElimination(std::vector<std::vector<Fraction
             for (int l = 0; l < n; ++l)
                 if (l != i) m[l][j] -= m[l][i] * m[i][j];
         }
-        ReferenceStep step{a + 1, t, {}, texts()};
-        for (int l = 0; l < n; ++l)
-            if (m[l] != before[l]) step.changedRows.push_back(l + 1);
-        steps.push_back(step);
+        steps.push_back({a + 1, t, changed, texts()});
     }
     return steps;
 }

@@ -179,7 +179,7 @@ void checkRecord(const AnalysisRecord& record, const AnalysisOutcome& outcome,
             require(sameBits(change.before, cell), "a change does not start where the last ended");
             cell = change.after;
             sums.at(change.row, change.column) += change.contribution;
-            magnitudes.at(change.row, change.column) += std::fabs(change.contribution);
+            magnitudes.at(change.row, change.column) += change.magnitude;
             terms.at(change.row, change.column) += 1;
         }
     }
@@ -191,8 +191,9 @@ void checkRecord(const AnalysisRecord& record, const AnalysisOutcome& outcome,
     for (std::size_t c = 0; c < sums.cells.size(); ++c) {
         const double sum = sums.cells[c], cell = record.assembled.cells[c];
         if (!std::isfinite(magnitudes.cells[c])) continue;  // no bound on the rounding
-        // Each addition rounds by at most one unit of the largest partial sum.
-        const double bound = 4 * (terms.cells[c] + 1) * 2.3e-16 * magnitudes.cells[c];
+        // Each addition rounds by at most half a unit of the largest partial sum, which the sum
+        // of the terms' magnitudes bounds; an element puts at most 12 terms on one cell.
+        const double bound = 12 * (terms.cells[c] + 1) * 2.3e-16 * magnitudes.cells[c];
         require(std::fabs(sum - cell) <= bound, "the contributions do not add up to a cell");
     }
     if (record.status != AnalysisStatus::completed) return;

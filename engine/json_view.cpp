@@ -232,32 +232,50 @@ StepPiece writeSteps(const AnalysisRecord& record, std::size_t first, std::size_
     return piece;
 }
 
-// The steps array, piece by piece into `sink`.
-void sendSteps(const AnalysisRecord& record, const JsonSink& sink) {
-    const std::size_t count = record.steps.size();
-    const auto n = static_cast<std::size_t>(record.equationCount);
-    std::size_t threads = 1;
+// The steps array, written on helper threads while the caller builds the rest of the document
+// (a large system's), or by send() itself.
+class StepWriter {
+  public:
+    explicit StepWriter(const AnalysisRecord& record) : record_(record) {
+        const std::size_t count = record.steps.size();
+        const auto n = static_cast<std::size_t>(record.equationCount);
+        std::size_t threads = 0;
 #if !defined(__EMSCRIPTEN__)
-    // Threads pay off from some tens of thousands of numbers on.
-    if (count * n * n >= 50000)
-        threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+        // Threads pay off from some tens of thousands of numbers on.
+        if (count * n * n >= 50000)
+            threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
 #endif
-    threads = std::min(threads, std::max<std::size_t>(count, 1));
-    std::vector<StepPiece> pieces(threads);
-    auto write = [&](std::size_t t) {
-        pieces[t] = writeSteps(record, count * t / threads, count * (t + 1) / threads);
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t)
-        helpers.emplace_back(write, t);
-    write(0);
-    for (std::thread& helper : helpers)
-        helper.join();
-    sink("[");
-    for (const StepPiece& piece : pieces)
-        sink(std::string_view(piece.text.get(), piece.size));
-    sink("]");
-}
+        pieces_.resize(std::max<std::size_t>(threads, 1));
+        for (std::size_t t = 0; t < threads; ++t)
+            helpers_.emplace_back([this, t] { write(t); });
+    }
+    StepWriter(const StepWriter&) = delete;
+    StepWriter& operator=(const StepWriter&) = delete;
+    ~StepWriter() {
+        for (std::thread& helper : helpers_)
+            if (helper.joinable()) helper.join();
+    }
+
+    void send(const JsonSink& sink) {
+        if (helpers_.empty()) write(0);
+        for (std::thread& helper : helpers_)
+            helper.join();
+        sink("[");
+        for (const StepPiece& piece : pieces_)
+            sink(std::string_view(piece.text.get(), piece.size));
+        sink("]");
+    }
+
+  private:
+    void write(std::size_t t) {
+        const std::size_t count = record_.steps.size(), parts = pieces_.size();
+        pieces_[t] = writeSteps(record_, count * t / parts, count * (t + 1) / parts);
+    }
+
+    const AnalysisRecord& record_;
+    std::vector<StepPiece> pieces_;
+    std::vector<std::thread> helpers_;
+};
 
 Json solution(const AnalysisRecord& record, const ExactRecord* exact) {
     Json array = Json::array();
@@ -361,6 +379,7 @@ std::string_view outcomeName(AnalysisStatus status) {
 
 void writeJson(const AnalysisRecord& record, std::string_view file, const ViewOptions& options,
                const JsonSink& sink) {
+    StepWriter steps(record);  // starts on the steps while the rest is built here
     const ExactRecord* exact = exactToShow(record, options);
     Json object = {{"file", std::string(file)},
                    {"title", text(record.title)},
@@ -391,7 +410,7 @@ void writeJson(const AnalysisRecord& record, std::string_view file, const ViewOp
     const std::string_view placeholder = "\"steps\":\"\\u0001steps\"";
     const std::size_t at = document.find(placeholder) + 8;  // after "steps":
     sink(std::string_view(document).substr(0, at));
-    sendSteps(record, sink);
+    steps.send(sink);
     sink(std::string_view(document).substr(at + placeholder.size() - 8));
 }
 

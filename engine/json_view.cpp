@@ -447,24 +447,28 @@ std::string renderJson(const AnalysisRecord& record, std::string_view file,
     return out;
 }
 
-std::string renderJsonUnreadable(std::string_view file, std::string_view message) {
-    const Json object = {{"file", std::string(file)},
-                         {"title", nullptr},
-                         {"outcome", "unreadable"},
-                         {"message", text(message)},
-                         {"nodeCount", 0},
-                         {"equationCount", 0},
-                         {"elements", Json::array()},
-                         {"variables", Json::array()},
-                         {"contractions", Json::array()},
-                         {"system",
-                          {{"rows", Json::array()},
-                           {"columns", Json::array()},
-                           {"matrix", Json::array()},
-                           {"rhs", Json::array()}}},
-                         {"steps", Json::array()},
-                         {"solution", Json::array()},
-                         {"diagnosis", Json::array()}};
+std::string renderJsonUnreadable(std::string_view file, std::string_view message,
+                                 const ViewOptions& options) {
+    // The keys of any other object, so that a reader needs no special case.
+    Json object = {{"file", std::string(file)},
+                   {"title", nullptr},
+                   {"outcome", "unreadable"},
+                   {"message", text(message)},
+                   {"nodeCount", 0},
+                   {"equationCount", 0},
+                   {"elements", Json::array()},
+                   {"variables", Json::array()},
+                   {"contractions", Json::array()},
+                   {"system",
+                    {{"rows", Json::array()},
+                     {"columns", Json::array()},
+                     {"matrix", Json::array()},
+                     {"rhs", Json::array()}}}};
+    if (options.stamps) object["stamps"] = Json::array();
+    object["steps"] = Json::array();
+    object["solution"] = Json::array();
+    object["diagnosis"] = Json::array();
+    if (options.exact) object["exact"] = nullptr;
     return dump(object);
 }
 

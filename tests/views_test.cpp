@@ -168,7 +168,21 @@ TEST(JsonView, EveryOutcomeByItsName) {
         }
         EXPECT_TRUE(j["system"]["matrix"].empty());
     }
-    const json unreadable = parsed(renderJsonUnreadable("sem.net", "Arquivo sem.net inexistente"));
+    const json unreadable =
+        parsed(renderJsonUnreadable("sem.net", "Arquivo sem.net inexistente", {}));
+    // The keys of any other object, in the same order.
+    AnalysisRecord none;
+    const auto keysOf = [](const std::string& line) {
+        std::vector<std::string> keys;
+        const nlohmann::ordered_json object = nlohmann::ordered_json::parse(line);
+        for (const auto& [key, value] : object.items())
+            keys.push_back(key);
+        return keys;
+    };
+    const std::vector<std::string> keys =
+        keysOf(renderJsonUnreadable("sem.net", "Arquivo sem.net inexistente", {true, true}));
+    const std::vector<std::string> otherKeys = keysOf(renderJson(none, "x.net", {true, true}));
+    EXPECT_EQ(keys, otherKeys);
     EXPECT_EQ(unreadable["outcome"], "unreadable");
     EXPECT_EQ(unreadable["message"], "Arquivo sem.net inexistente");
     EXPECT_TRUE(unreadable["solution"].empty());

@@ -11,6 +11,8 @@
 #include "analysis.hpp"
 #include "current_allocation.hpp"
 #include "exact_analysis.hpp"
+#include "explain_view.hpp"
+#include "json_view.hpp"
 #include "linear_solver.hpp"
 #include "netlist_reader.hpp"
 #include "netlists.hpp"
@@ -162,6 +164,40 @@ void exactHeavy(benchmark::State& run) {
     }
 }
 BENCHMARK(exactHeavy)->Unit(benchmark::kMillisecond);
+
+// The views of the heavy case's record: JSON (the terminal's --json) and the explained account.
+const AnalysisRecord& heavyRecord() {
+    static const AnalysisRecord record = [] {
+        AnalysisRecord r;
+        auto state = std::make_unique<AnalysisState>();
+        DiscardingLog log;
+        resetForNewAnalysis(*state);
+        runAnalysis(memoryFile(heavy()), *state, log, kStampsOff, {&r, false});
+        return r;
+    }();
+    return record;
+}
+
+void jsonHeavy(benchmark::State& run) {
+    const AnalysisRecord& record = heavyRecord();
+    std::size_t bytes = 0;
+    for (auto _ : run) {
+        bytes = 0;
+        writeJson(record, "heavy.net", {}, [&bytes](std::string_view piece) {
+            benchmark::DoNotOptimize(piece.data());
+            bytes += piece.size();
+        });
+    }
+    run.SetBytesProcessed(static_cast<std::int64_t>(bytes * run.iterations()));
+}
+BENCHMARK(jsonHeavy)->Unit(benchmark::kMillisecond);
+
+void explainHeavy(benchmark::State& run) {
+    const AnalysisRecord& record = heavyRecord();
+    for (auto _ : run)
+        benchmark::DoNotOptimize(renderExplain(record, "heavy.net", {}));
+}
+BENCHMARK(explainHeavy)->Unit(benchmark::kMillisecond);
 
 std::string exampleText(const std::string& name) {
     std::FILE* file = std::fopen((std::string(ZENTRIVOX_EXAMPLES) + "/" + name).c_str(), "rb");

@@ -8,7 +8,9 @@
 #      most 0.08 and 0.13);
 #   5. the window's goals, through bench/window-goal.sh when it is there;
 #   6. the exact analysis in the engine (Google Benchmark medians): the heavy case at most 2 s,
-#      each example (a whole analysis with its record and fractions) at most 10 ms.
+#      each example (a whole analysis with its record and fractions) at most 10 ms;
+#   7. --json on the heavy stamps case against cat of its own output (at most 10);
+#   8. the system panel's goals, through bench/panel-goal.sh.
 # The machine's CPUs differ in speed and load, so each pair runs pinned to one CPU (the idlest
 # when the pair starts) and the two commands alternate: several passes of a few runs each, the
 # first command changing from pass to pass. A pass gives each command its median and the pair
@@ -135,6 +137,11 @@ done < <(awk -F, '$1 ~ /_median"?$/ {
     scale = unit == "ns" ? 1e-9 : unit == "us" ? 1e-6 : unit == "ms" ? 1e-3 : 1
     printf "%s,%.9f\n", $1, $3 * scale }' "$work/exact.csv")
 
+echo
+"$cli" --json "$circuits/heavy.net" >"$work/heavy.json"
+pair "7. --json heavy case vs cat of its $(wc -c <"$work/heavy.json") bytes" 10 \
+    zentrivox "$cli --json $circuits/heavy.net" cat "cat $work/heavy.json" --output null
+
 window=""
 if [ -x bench/window-goal.sh ]; then
     echo "== 5. the window"
@@ -144,8 +151,7 @@ fi
 
 panel=""
 if [ -x bench/panel-goal.sh ]; then
-    echo
-    echo "== Goal 4: the system panel"
+    echo "== 8. the system panel"
     panel=$(bench/panel-goal.sh) || status=1
     printf '%s\n' "$panel"
 fi
@@ -158,5 +164,5 @@ if [ -n "$window" ]; then
 else
     echo "5. the window: bench/window-goal.sh is not here"
 fi
-[ -z "$panel" ] || grep -E "goal" <<<"$panel" | sed 's/^/4. /'
+[ -z "$panel" ] || grep -E "goal" <<<"$panel" | sed 's/^/8. /'
 exit "$status"

@@ -12,6 +12,9 @@
 #include <memory>
 
 #include "analysis.hpp"
+#include "explain_view.hpp"
+#include "json_view.hpp"
+#include "latex_view.hpp"
 #include "text_encoding.hpp"
 
 namespace zentrivox::cli {
@@ -110,6 +113,91 @@ void logText(TerminalLog& log, std::string_view utf8) {
     }
 }
 
+// The engine's log when a view replaces it: only the last line is kept, for a file that could not
+// be opened.
+class LastLineLog : public OutputLog {
+  public:
+    void appendLine(std::string_view text) override {
+        if (text.ends_with('\n')) text.remove_suffix(1);  // a netlist's line keeps its own
+        last_.assign(text);
+    }
+    const std::string& last() const { return last_; }
+
+  private:
+    std::string last_;
+};
+
+// One netlist's view, UTF-8, for the outputs that replace the log.
+std::string renderView(const Options& options, const std::string& path,
+                       const NetlistOutcome& outcome, const AnalysisRecord& record,
+                       const std::string& unopenedLine) {
+    const ViewOptions view{options.showStamps, options.exact};
+    switch (options.output) {
+        case Options::Output::json:
+            return outcome.opened ? renderJson(record, path, view)
+                                  : renderJsonUnreadable(path, unopenedLine, view);
+        case Options::Output::latex:
+            return outcome.opened ? renderLatex(record, path, view)
+                                  : renderLatexUnreadable(path, unopenedLine);
+        case Options::Output::explain:
+        case Options::Output::log:
+            break;
+    }
+    return outcome.opened ? renderExplain(record, path, view)
+                          : renderExplainUnreadable(path, unopenedLine);
+}
+
+// The outputs in place of the log: each netlist analysed with its record, then its view written
+// whole before the next one starts (and before a fatal error ends the run).
+// A piece of a view on standard output; a failed write ends the run as the log's would.
+void writeOut(std::FILE* out, std::string_view piece) {
+    if (std::fwrite(piece.data(), 1, piece.size(), out) != piece.size()) throw OutputError{errno};
+}
+
+ExitStatus runViews(const Options& options, std::FILE* out, std::FILE* err) {
+    auto state = std::make_unique<AnalysisState>();
+    auto record = std::make_unique<AnalysisRecord>();
+    // The record holds every stamp and step; the log's printouts of them would go nowhere.
+    const ShowStamps showStamps = [] { return false; };
+    // Nothing goes through it: it keeps standard error's lines behind what was written.
+    TerminalLog log(out, options.encoding);
+    ExitStatus status = ExitStatus::success;
+    bool first = true;
+    for (const std::string& path : options.netlists) {
+        LastLineLog last;
+        const NetlistOutcome outcome =
+            runNetlist(path, *state, last, showStamps, RecordRequest{record.get(), options.exact});
+        if (outcome.opened) {
+            // The outcome decides; the text that ended the analysis is the log's last line, or
+            // the fault's, which the log does not write.
+            record->status = outcome.analysis.status;
+            if (record->message.empty() && record->status != AnalysisStatus::completed)
+                record->message = record->status == AnalysisStatus::floatingPointFault
+                                      ? std::string(outcome.analysis.faultText())
+                                      : last.last();
+        }
+        std::string text;
+        if (options.output == Options::Output::json && outcome.opened) {
+            // Straight out, piece by piece: the largest systems' JSON runs to tens of megabytes.
+            writeJson(*record, path, ViewOptions{options.showStamps, options.exact},
+                      [out](std::string_view piece) { writeOut(out, piece); });
+        } else {
+            text = renderView(options, path, outcome, *record, last.last());
+        }
+        // JSON is UTF-8 by definition; the other views follow the chosen encoding.
+        if (options.encoding == Encoding::windows1252 && options.output != Options::Output::json)
+            text = windows1252FromUtf8(text);
+        if (!first && options.output != Options::Output::json) writeOut(out, "\n");
+        first = false;
+        writeOut(out, text);
+        if (std::fflush(out) != 0) throw OutputError{errno};
+        explain(path, outcome, log, err, options.encoding);
+        status = worse(status, exitStatusOf(outcome));
+        if (status == ExitStatus::fatalNetlistError) break;
+    }
+    return status;
+}
+
 }  // namespace
 
 TerminalLog::TerminalLog(std::FILE* out, Encoding encoding) : out_(out), encoding_(encoding) {
@@ -173,6 +261,7 @@ void TerminalLog::flush() {
 }
 
 ExitStatus runTerminal(const Options& options, std::FILE* out, std::FILE* err) {
+    if (options.output != Options::Output::log) return runViews(options, out, err);
     TerminalLog log(out, options.encoding);
     // One state for every netlist, as one window analysing file after file. In static storage
     // its pages stay the kernel's zero pages until an analysis writes them, so a short netlist

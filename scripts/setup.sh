@@ -13,6 +13,7 @@ build_packages=(
     qt6-base-dev fonts-liberation                # the window and its fixed-pitch font
     qt6-translations-l10n                        # the toolkit's own texts in Portuguese
     libboost-dev libgmp-dev                      # exact fractions (GMP speeds up their integers)
+    nlohmann-json3-dev                           # the JSON output
 )
 
 # Everything the tests add.
@@ -25,6 +26,7 @@ test_packages=(
     strace                                       # read errors injected into the terminal program
     dpkg-dev lintian desktop-file-utils          # the Debian package built and judged
     shared-mime-info librsvg2-bin man-db         # its MIME type, icon and manual pages checked
+    texlive-latex-base texlive-latex-recommended # pdflatex compiles the LaTeX output
 )
 
 tests=false

@@ -13,8 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "analysis.hpp"
 #include "exact_analysis.hpp"
+#include "explain_view.hpp"
+#include "json_view.hpp"
+#include "latex_view.hpp"
 #include "number_format.hpp"
 #include "text_encoding.hpp"
 
@@ -281,6 +286,22 @@ bool isSubsequence(const std::vector<std::uint64_t>& part,
     return at == part.size();
 }
 
+// The views of a recorded analysis: each renders, and the JSON parses back to the outcome.
+void checkViews(const AnalysisRecord& record, AnalysisStatus status, bool exact) {
+    const nlohmann::json json =
+        nlohmann::json::parse(renderJson(record, "fuzz.net", {true, exact}), nullptr, false);
+    require(!json.is_discarded(), "the JSON does not parse");
+    require(json["outcome"] == outcomeName(status), "the JSON names another outcome");
+    require(json["solution"].size() == record.solution.size(), "the JSON lost solution entries");
+    // The text views with the final system only: every stamp's printout of the largest systems
+    // would take most of the time.
+    const std::string explained = renderExplain(record, "fuzz.net", {false, exact});
+    require(!explained.empty(), "empty explanation");
+    const std::string latex = renderLatex(record, "fuzz.net", {false, exact});
+    for (const char ch : latex)
+        require(ch == '\n' || (ch >= 0x20 && ch < 0x7F), "the LaTeX is not printable ASCII");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -305,5 +326,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the record changed the log");
     checkRecord(record, recorded, sharedState());
     checkFindings(record, recorded, again, sharedState());
+    // The views render it, and the JSON parses back (fractions are left to the replays of the
+    // examples: the exact analysis of the largest systems takes seconds).
+    checkViews(record, recorded.status, false);
     return 0;
 }

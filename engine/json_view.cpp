@@ -1,0 +1,477 @@
+// The JSON object of an analysis, built with nlohmann-json in the order a reader expects.
+#include "json_view.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
+
+namespace zentrivox {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Stands for the steps in the document until they are written in.
+constexpr const char* kStepsPlaceholder = "\x01steps";
+
+// A finite number as a JSON number; the others as the log writes them.
+Json number(double value) {
+    if (std::isfinite(value)) return value;
+    return generalText(value);
+}
+
+Json text(std::string_view windows1252) {
+    return utf8Text(windows1252);
+}
+
+Json optionalText(std::string_view windows1252) {
+    return windows1252.empty() ? Json(nullptr) : text(windows1252);
+}
+
+Json names(const std::vector<std::string>& list) {
+    Json array = Json::array();
+    for (const std::string& name : list)
+        array.push_back(text(name));
+    return array;
+}
+
+std::string_view variableKind(VariableKind kind) {
+    switch (kind) {
+        case VariableKind::ground:
+            return "ground";
+        case VariableKind::node:
+            return "voltage";
+        case VariableKind::current:
+            return "current";
+    }
+    return "";
+}
+
+// A system's cells, row by row, as "matrix" (the coefficients) and "rhs" (the last column).
+template <typename Cell>
+void putSystem(Json& object, int size, const Cell& cell) {
+    Json matrix = Json::array(), rhs = Json::array();
+    for (int r = 1; r <= size; ++r) {
+        Json row = Json::array();
+        for (int c = 1; c <= size; ++c)
+            row.push_back(cell(r, c));
+        matrix.push_back(std::move(row));
+        rhs.push_back(cell(r, size + 1));
+    }
+    object["matrix"] = std::move(matrix);
+    object["rhs"] = std::move(rhs);
+}
+
+Json labels(const std::vector<SystemLabel>& list) {
+    Json array = Json::array();
+    for (const SystemLabel& label : list)
+        array.push_back({{"label", text(label.text)}, {"variables", label.variables}});
+    return array;
+}
+
+Json elements(const AnalysisRecord& record, const ExactRecord* exact) {
+    Json array = Json::array();
+    for (std::size_t i = 0; i < record.elements.size(); ++i) {
+        const RecordedElement& element = record.elements[i];
+        Json object = {{"name", text(element.name)},
+                       {"kind", std::string(1, element.kind)},
+                       {"nodes", names(element.nodes)},
+                       {"value", element.value ? number(*element.value) : Json(nullptr)}};
+        if (exact) {
+            const std::string fraction = elementValueText(record, exact, i);
+            object["exact"] = fraction.empty() ? Json(nullptr) : Json(fraction);
+        }
+        array.push_back(std::move(object));
+    }
+    return array;
+}
+
+Json variables(const AnalysisRecord& record) {
+    Json array = Json::array();
+    for (const RecordedVariable& variable : record.variables)
+        array.push_back({{"index", variable.index},
+                         {"name", text(variable.name)},
+                         {"kind", variableKind(variable.kind)},
+                         {"row", variable.row},
+                         {"column", variable.column},
+                         {"element", optionalText(variable.element)}});
+    return array;
+}
+
+Json contractions(const AnalysisRecord& record) {
+    Json array = Json::array();
+    for (const Contraction& merge : record.contractions)
+        array.push_back({{"element", text(merge.element)},
+                         {"map", merge.map == MapKind::row ? "row" : "column"},
+                         {"first", merge.first},
+                         {"second", merge.second},
+                         {"valid", merge.valid}});
+    return array;
+}
+
+Json stamps(const AnalysisRecord& record, const ExactRecord* exact) {
+    Json array = Json::array();
+    for (std::size_t s = 0; s < record.stamps.size(); ++s) {
+        const StampRecord& stamp = record.stamps[s];
+        const auto element = static_cast<std::size_t>(stamp.element);
+        Json changes = Json::array();
+        for (std::size_t k = 0; k < stamp.changes.size(); ++k) {
+            const CellChange& change = stamp.changes[k];
+            Json object = {{"row", change.row},
+                           {"column", change.column},
+                           {"before", number(change.before)},
+                           {"after", number(change.after)},
+                           {"contribution", number(change.contribution)}};
+            if (exact && s < exact->stamps.size() && k < exact->stamps[s].size()) {
+                const ExactRecord::Cell& cell = exact->stamps[s][k];
+                object["exact"] = {{"before", cell.before},
+                                   {"after", cell.after},
+                                   {"contribution", cell.contribution}};
+            }
+            changes.push_back(std::move(object));
+        }
+        array.push_back(
+            {{"element", element < record.elements.size() ? text(record.elements[element].name)
+                                                          : Json(nullptr)},
+             {"changes", std::move(changes)}});
+    }
+    return array;
+}
+
+// The steps hold a full system each: a million numbers on the largest circuit. They are written
+// straight to text (the same JSON nlohmann would write, numbers in their shortest round-trip
+// form) and spliced into the document, which would otherwise spend most of its time on them;
+// on a large system the steps are written side by side on a few threads.
+constexpr std::size_t kLongestNumber = 26;  // "-2.2250738585072014e-308" and the quotes of "+INF"
+
+char* writeNumber(char* out, double value) {
+    if (!std::isfinite(value)) {
+        const std::string text = generalText(value);
+        *out++ = '"';
+        out = std::copy(text.begin(), text.end(), out);
+        *out++ = '"';
+        return out;
+    }
+    // Whole numbers, zero above all, are common in a system and quicker as integers; the
+    // digits are the same.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value) &&
+        !(value == 0 && std::signbit(value)))
+        return std::to_chars(out, out + kLongestNumber, static_cast<long long>(value)).ptr;
+    return std::to_chars(out, out + kLongestNumber, value).ptr;
+}
+
+char* writeText(char* out, std::string_view text) {
+    return std::copy(text.begin(), text.end(), out);
+}
+
+char* writeInteger(char* out, int value) {
+    return std::to_chars(out, out + 12, value).ptr;
+}
+
+// One step as a JSON object at `out`, which has room for stepBound(step) characters.
+std::size_t stepBound(const EliminationStep& step) {
+    const auto n = static_cast<std::size_t>(step.after.size);
+    return 200 + 13 * step.changedRows.size() + (n * (n + 1) + 2 * n) * (kLongestNumber + 1);
+}
+
+// Where each cell's text of the step before was written, so that a cell the step left as it
+// was is copied rather than converted again: most cells are, and converting is what costs.
+struct CellTexts {
+    const SystemMatrix* system = nullptr;  // the step before, or null
+    std::vector<std::pair<const char*, std::uint8_t>> texts;
+};
+
+char* writeCells(char* out, const SystemMatrix& after, std::size_t cell, CellTexts& previous,
+                 std::vector<std::pair<const char*, std::uint8_t>>& texts) {
+    const double value = after.cells[cell];
+    if (previous.system && std::memcmp(&previous.system->cells[cell], &value, sizeof value) == 0) {
+        const auto [text, size] = previous.texts[cell];
+        texts[cell] = {out, size};
+        return std::copy(text, text + size, out);
+    }
+    char* end = writeNumber(out, value);
+    texts[cell] = {out, static_cast<std::uint8_t>(end - out)};
+    return end;
+}
+
+char* writeStep(char* out, const EliminationStep& step, CellTexts& previous) {
+    const auto n = static_cast<std::size_t>(step.after.size);
+    if (previous.system && previous.system->size != step.after.size) previous.system = nullptr;
+    std::vector<std::pair<const char*, std::uint8_t>> texts(n * (n + 1));
+    out = writeText(out, "{\"column\":");
+    out = writeInteger(out, step.column);
+    out = writeText(out, ",\"pivotRow\":");
+    out = writeInteger(out, step.pivotRow);
+    out = writeText(out, ",\"pivot\":");
+    out = writeNumber(out, step.pivot);
+    out = writeText(out, step.exchanged ? ",\"exchanged\":true" : ",\"exchanged\":false");
+    out = writeText(out, step.singular ? ",\"singular\":true" : ",\"singular\":false");
+    out = writeText(out, ",\"changedRows\":[");
+    for (std::size_t k = 0; k < step.changedRows.size(); ++k) {
+        if (k) *out++ = ',';
+        out = writeInteger(out, step.changedRows[k]);
+    }
+    out = writeText(out, "],\"matrix\":[");
+    for (std::size_t r = 0; r < n; ++r) {
+        if (r) *out++ = ',';
+        *out++ = '[';
+        for (std::size_t c = 0; c < n; ++c) {
+            if (c) *out++ = ',';
+            out = writeCells(out, step.after, r * (n + 1) + c, previous, texts);
+        }
+        *out++ = ']';
+    }
+    out = writeText(out, "],\"rhs\":[");
+    for (std::size_t r = 0; r < n; ++r) {
+        if (r) *out++ = ',';
+        out = writeCells(out, step.after, r * (n + 1) + n, previous, texts);
+    }
+    previous.system = &step.after;
+    previous.texts = std::move(texts);
+    return writeText(out, "]}");
+}
+
+// A run of consecutive steps written as one piece of the array, "," between them and before
+// the first unless it opens the array.
+struct StepPiece {
+    std::unique_ptr<char[]> text;  // left uninitialised: only what is written is touched
+    std::size_t size = 0;
+};
+
+StepPiece writeSteps(const AnalysisRecord& record, std::size_t first, std::size_t last) {
+    std::size_t bound = 1;
+    for (std::size_t i = first; i < last; ++i)
+        bound += stepBound(record.steps[i]) + 1;
+    StepPiece piece{std::unique_ptr<char[]>(new char[bound]), 0};
+    char* out = piece.text.get();
+    CellTexts previous;
+    for (std::size_t i = first; i < last; ++i) {
+        if (i) *out++ = ',';
+        out = writeStep(out, record.steps[i], previous);
+    }
+    piece.size = static_cast<std::size_t>(out - piece.text.get());
+    return piece;
+}
+
+// The steps array, written on helper threads while the caller builds the rest of the document
+// (a large system's), or by send() itself.
+class StepWriter {
+  public:
+    explicit StepWriter(const AnalysisRecord& record) : record_(record) {
+        const std::size_t count = record.steps.size();
+        const auto n = static_cast<std::size_t>(record.equationCount);
+        std::size_t threads = 0;
+#if !defined(__EMSCRIPTEN__)
+        // Threads pay off from some tens of thousands of numbers on.
+        if (count * n * n >= 50000)
+            threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+#endif
+        pieces_.resize(std::max<std::size_t>(threads, 1));
+        for (std::size_t t = 0; t < threads; ++t)
+            helpers_.emplace_back([this, t] { write(t); });
+    }
+    StepWriter(const StepWriter&) = delete;
+    StepWriter& operator=(const StepWriter&) = delete;
+    ~StepWriter() {
+        for (std::thread& helper : helpers_)
+            if (helper.joinable()) helper.join();
+    }
+
+    void send(const JsonSink& sink) {
+        if (helpers_.empty()) write(0);
+        for (std::thread& helper : helpers_)
+            helper.join();
+        sink("[");
+        for (const StepPiece& piece : pieces_)
+            sink(std::string_view(piece.text.get(), piece.size));
+        sink("]");
+    }
+
+  private:
+    void write(std::size_t t) {
+        const std::size_t count = record_.steps.size(), parts = pieces_.size();
+        pieces_[t] = writeSteps(record_, count * t / parts, count * (t + 1) / parts);
+    }
+
+    const AnalysisRecord& record_;
+    std::vector<StepPiece> pieces_;
+    std::vector<std::thread> helpers_;
+};
+
+Json solution(const AnalysisRecord& record, const ExactRecord* exact) {
+    Json array = Json::array();
+    for (std::size_t i = 0; i < record.solution.size(); ++i) {
+        const SolvedVariable& variable = record.solution[i];
+        const bool computed = variable.state == SolutionState::computed;
+        Json object = {{"name", text(variable.name)},
+                       {"kind", variableKind(variable.kind)},
+                       {"column", variable.column},
+                       {"value", computed ? number(variable.value) : Json(nullptr)}};
+        if (!computed) object["reason"] = "joined-to-ground";
+        if (exact) {
+            const std::string fraction = solutionValueText(record, exact, i);
+            object["exact"] = fraction.empty() ? Json(nullptr) : Json(fraction);
+        }
+        array.push_back(std::move(object));
+    }
+    return array;
+}
+
+Json diagnosis(const AnalysisRecord& record) {
+    Json array = Json::array();
+    for (const Finding& finding : record.diagnosis)
+        array.push_back({{"cause", finding.cause},
+                         {"nodes", names(finding.nodes)},
+                         {"elements", names(finding.elements)},
+                         {"rows", finding.rows},
+                         {"columns", finding.columns},
+                         {"text", text(finding.text)}});
+    return array;
+}
+
+std::string_view exactStatus(ExactRecord::Status status) {
+    switch (status) {
+        case ExactRecord::Status::completed:
+            return "completed";
+        case ExactRecord::Status::singular:
+            return "singular";
+        case ExactRecord::Status::notFinite:
+            return "not-finite";
+        case ExactRecord::Status::divisionByZero:
+            return "division-by-zero";
+        case ExactRecord::Status::notReached:
+            return "not-reached";
+    }
+    return "";
+}
+
+// The exact analysis: its status, and its own steps (it may go further than the doubles).
+Json exactAnalysis(const AnalysisRecord& record, const ExactRecord& exact) {
+    Json object = {{"status", exactStatus(exact.status)}, {"message", optionalText(exact.message)}};
+    const int n = record.equationCount;
+    const auto cells = static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1);
+    if (n > 0) {
+        ReplayedSystem system(record, &exact);
+        for (std::size_t s = 0; s < exact.stamps.size(); ++s)
+            system.apply(static_cast<int>(s));
+        Json assembled = Json::object();
+        putSystem(assembled, n, [&](int r, int c) { return system.at(r, c); });
+        object["system"] = std::move(assembled);
+    }
+    Json array = Json::array();
+    for (const ExactRecord::Step& step : exact.steps) {
+        Json entry = {{"column", step.column},     {"pivotRow", step.pivotRow},
+                      {"pivot", step.pivot},       {"exchanged", step.exchanged},
+                      {"singular", step.singular}, {"changedRows", step.changedRows}};
+        if (step.after.size() == cells)
+            putSystem(entry, n, [&](int r, int c) {
+                return step
+                    .after[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(n + 1) +
+                           static_cast<std::size_t>(c - 1)];
+            });
+        array.push_back(std::move(entry));
+    }
+    object["steps"] = std::move(array);
+    return object;
+}
+
+std::string dump(const Json& object) {
+    // Replacement, not an exception, for a file name that is not UTF-8.
+    return object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+std::string_view outcomeName(AnalysisStatus status) {
+    switch (status) {
+        case AnalysisStatus::completed:
+            return "completed";
+        case AnalysisStatus::elementLimit:
+            return "element-limit";
+        case AnalysisStatus::singularSystem:
+            return "singular-system";
+        case AnalysisStatus::fatalNetlistError:
+            return "fatal-netlist-error";
+        case AnalysisStatus::floatingPointFault:
+            return "floating-point-fault";
+        case AnalysisStatus::readError:
+            return "read-error";
+    }
+    return "";
+}
+
+void writeJson(const AnalysisRecord& record, std::string_view file, const ViewOptions& options,
+               const JsonSink& sink) {
+    StepWriter steps(record);  // starts on the steps while the rest is built here
+    const ExactRecord* exact = exactToShow(record, options);
+    Json object = {{"file", std::string(file)},
+                   {"title", text(record.title)},
+                   {"outcome", outcomeName(record.status)},
+                   {"message", optionalText(record.message)},
+                   {"nodeCount", record.nodeCount},
+                   {"equationCount", record.equationCount},
+                   {"elements", elements(record, exact)},
+                   {"variables", variables(record)},
+                   {"contractions", contractions(record)}};
+    Json system = {{"rows", labels(record.rows)}, {"columns", labels(record.columns)}};
+    if (record.assembled.size == record.equationCount && record.equationCount > 0) {
+        putSystem(system, record.assembled.size,
+                  [&](int r, int c) { return number(record.assembled.at(r, c)); });
+    } else {
+        system["matrix"] = Json::array();
+        system["rhs"] = Json::array();
+    }
+    object["system"] = std::move(system);
+    if (options.stamps) object["stamps"] = stamps(record, exact);
+    object["steps"] = kStepsPlaceholder;
+    object["solution"] = solution(record, exact);
+    object["diagnosis"] = diagnosis(record);
+    if (options.exact)
+        object["exact"] = record.exact ? exactAnalysis(record, *record.exact) : Json(nullptr);
+    const std::string document = dump(object);
+    // A quote left unescaped is the document's own: the placeholder's key is found only here.
+    const std::string_view placeholder = "\"steps\":\"\\u0001steps\"";
+    const std::size_t at = document.find(placeholder) + 8;  // after "steps":
+    sink(std::string_view(document).substr(0, at));
+    steps.send(sink);
+    sink(std::string_view(document).substr(at + placeholder.size() - 8));
+}
+
+std::string renderJson(const AnalysisRecord& record, std::string_view file,
+                       const ViewOptions& options) {
+    std::string out;
+    writeJson(record, file, options, [&out](std::string_view piece) { out += piece; });
+    return out;
+}
+
+std::string renderJsonUnreadable(std::string_view file, std::string_view message,
+                                 const ViewOptions& options) {
+    // The keys of any other object, so that a reader needs no special case.
+    Json object = {{"file", std::string(file)},
+                   {"title", nullptr},
+                   {"outcome", "unreadable"},
+                   {"message", text(message)},
+                   {"nodeCount", 0},
+                   {"equationCount", 0},
+                   {"elements", Json::array()},
+                   {"variables", Json::array()},
+                   {"contractions", Json::array()},
+                   {"system",
+                    {{"rows", Json::array()},
+                     {"columns", Json::array()},
+                     {"matrix", Json::array()},
+                     {"rhs", Json::array()}}}};
+    if (options.stamps) object["stamps"] = Json::array();
+    object["steps"] = Json::array();
+    object["solution"] = Json::array();
+    object["diagnosis"] = Json::array();
+    if (options.exact) object["exact"] = nullptr;
+    return dump(object);
+}
+
+}  // namespace zentrivox

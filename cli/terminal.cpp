@@ -141,4 +141,19 @@ ExitStatus runTerminal(const Options& options, std::FILE* out, std::FILE* err) {
     return endedEarly ? ExitStatus::endedEarly : ExitStatus::success;
 }
 
+ExitStatus runCommandLine(const std::vector<std::string_view>& arguments, std::FILE* out,
+                          std::FILE* err) {
+    const auto parsed = parseArguments(arguments);
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+        std::fprintf(err, "zentrivox-cli: %s\n%s", error->c_str(), kUsage);
+        return ExitStatus::usage;
+    }
+    const Options& options = std::get<Options>(parsed);
+    if (options.action == Options::Action::help) {
+        std::fputs(kUsage, out);
+        return ExitStatus::success;
+    }
+    return runTerminal(options, out, err);
+}
+
 }  // namespace zentrivox::cli

@@ -54,4 +54,9 @@ class TerminalLog : public OutputLog {
 // status; after a fatal netlist error it returns at once, the log flushed.
 ExitStatus runTerminal(const Options& options, std::FILE* out, std::FILE* err);
 
+// The program's whole command line, as main runs it (usage errors and --help included), for any
+// front end that wants exactly what zentrivox-cli writes.
+ExitStatus runCommandLine(const std::vector<std::string_view>& arguments, std::FILE* out,
+                          std::FILE* err);
+
 }  // namespace zentrivox::cli

@@ -1,4 +1,4 @@
-// Locale-free number conversions: std::to_chars and strtod_l in the C locale.
+// Locale-free number conversions: std::to_chars (or printf) and strtod_l in the C locale.
 #include "number_format.hpp"
 
 #include <locale.h>
@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -34,14 +35,37 @@ locale_t cLocale() {
     return locale;
 }
 
+// Some standard libraries (the one WebAssembly builds use) have no floating-point std::to_chars.
+// printf with the same precision rounds the exact binary value the same way, so it writes the
+// same bytes, once the C locale is in force for the conversion.
+#if defined(__cpp_lib_to_chars) && !defined(ZENTRIVOX_NUMBERS_BY_PRINTF)
+char* writeGeneral(char* first, char* last, double value) {
+    return std::to_chars(first, last, value, std::chars_format::general, 6).ptr;
+}
+char* writeFixed2(char* first, char* last, double value) {
+    return std::to_chars(first, last, value, std::chars_format::fixed, 2).ptr;
+}
+#else
+char* writeInCLocale(char* first, char* last, const char* format, double value) {
+    const locale_t previous = uselocale(cLocale());
+    const int length = std::snprintf(first, static_cast<std::size_t>(last - first), format, value);
+    uselocale(previous);
+    return first + length;
+}
+char* writeGeneral(char* first, char* last, double value) {
+    return writeInCLocale(first, last, "%g", value);
+}
+char* writeFixed2(char* first, char* last, double value) {
+    return writeInCLocale(first, last, "%.2f", value);
+}
+#endif
+
 }  // namespace
 
 void appendGeneral(std::string& out, double value) {
     if (appendNonFinite(out, value, 0)) return;
     char buffer[32];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    out.append(buffer, result.ptr);
+    out.append(buffer, writeGeneral(buffer, buffer + sizeof buffer, value));
 }
 
 char* writeCell(char* out, double value) {
@@ -90,13 +114,12 @@ char* writeCell(char* out, double value) {
         return out + nonFinite.size();
     }
     // std::to_chars with a precision rounds the exact binary value as printf does.
-    char buffer[kMaxCellLength];
+    char buffer[kMaxCellLength + 1];  // printf's terminator too
     char* digits = buffer + 1;
-    const auto result =
-        std::to_chars(digits, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    char* const end = writeFixed2(digits, buffer + sizeof buffer, value);
     char* first = digits;
     if (*digits != '-') *--first = '+';
-    const auto length = static_cast<std::size_t>(result.ptr - first);
+    const auto length = static_cast<std::size_t>(end - first);
     if (length < 6) {
         std::memset(out, ' ', 6 - length);
         out += 6 - length;

@@ -1,0 +1,116 @@
+// zentrivox.analyse(netlist, {stamps, format, exact}): what zentrivox-cli writes for a netlist,
+// and its exit status, from the engine in WebAssembly. The engine runs in a worker, so a page
+// that waits for a long analysis stays responsive.
+(function (global) {
+    "use strict";
+
+    // The engine's script and the worker's, put here by the build. A worker is started from a
+    // blob because a browser will not start one from a file:// address.
+    const workerSource = /*@WORKER_SOURCE@*/ "";
+
+    // Each format's option of zentrivox-cli.
+    const formatOptions = { log: [], json: ["--json"], explain: ["--explain"] };
+
+    let worker = null;
+    let nextId = 1;
+    const pending = new Map();
+    let readyState = null;
+
+    function failAll(error) {
+        for (const { reject } of pending.values()) reject(error);
+        pending.clear();
+    }
+
+    // Starts the worker; after a crash the next call starts a fresh one.
+    function start() {
+        let resolveReady;
+        let rejectReady;
+        const ready = new Promise((resolve, reject) => {
+            resolveReady = resolve;
+            rejectReady = reject;
+        });
+        const url = URL.createObjectURL(new Blob([workerSource], { type: "text/javascript" }));
+        worker = new Worker(url);
+        URL.revokeObjectURL(url);
+        worker.onmessage = (event) => {
+            const message = event.data;
+            if ("ready" in message) {
+                if (message.ready) resolveReady();
+                else rejectReady(new Error(message.failure));
+                return;
+            }
+            const call = pending.get(message.id);
+            if (!call) return;
+            pending.delete(message.id);
+            if (message.failure !== undefined) {
+                call.reject(new Error(message.failure));
+                restart();
+            } else {
+                call.resolve({
+                    output: message.output,
+                    status: message.status,
+                    errors: message.errors,
+                    engineMs: message.engineMs,
+                });
+            }
+        };
+        worker.onerror = (event) => {
+            event.preventDefault();
+            const error = new Error(event.message || "o motor parou");
+            rejectReady(error);
+            failAll(error);
+            restart();
+        };
+        readyState = ready;
+        return ready;
+    }
+
+    function restart() {
+        if (worker) worker.terminate();
+        worker = null;
+        readyState = null;
+        failAll(new Error("o motor parou e foi reiniciado"));
+    }
+
+    function ready() {
+        return readyState || start();
+    }
+
+    // The command line of zentrivox-cli for these options; "" is the netlist's place.
+    function commandLine(options) {
+        const { stamps = true, format = "log", exact = false } = options || {};
+        if (!Object.hasOwn(formatOptions, format)) {
+            throw new TypeError("formato desconhecido: " + String(format));
+        }
+        return [...(stamps ? [] : ["--no-stamps"]), ...formatOptions[format],
+            ...(exact ? ["--exact"] : []), ""];
+    }
+
+    // Resolves to {output, status, errors, engineMs}: standard output and standard error as
+    // zentrivox-cli writes them (UTF-8), its exit status, and the engine's own time.
+    async function analyse(netlist, options) {
+        if (netlist instanceof ArrayBuffer) netlist = new Uint8Array(netlist);
+        if (typeof netlist !== "string" && !(netlist instanceof Uint8Array)) {
+            throw new TypeError("o netlist deve ser um texto ou um Uint8Array");
+        }
+        return run(commandLine(options), netlist);
+    }
+
+    async function run(line, netlist) {
+        await ready();
+        return new Promise((resolve, reject) => {
+            const id = nextId++;
+            pending.set(id, { resolve, reject });
+            worker.postMessage({ id, netlist, commandLine: line });
+        });
+    }
+
+    // The version line zentrivox-cli --version writes, without its end-of-line.
+    async function version() {
+        const result = await run(["--version"], new Uint8Array(0));
+        return result.output.replace(/\n$/, "");
+    }
+
+    global.zentrivox = Object.freeze({ analyse, ready, version });
+    start();
+})(globalThis);

@@ -76,38 +76,48 @@
         return readyState || start();
     }
 
-    // The command line of zentrivox-cli for these options; "" is the netlist's place.
-    function commandLine(options) {
+    // The netlist's file name on the command line: the name given without its folders, or
+    // "netlist.net". A name the command line would take for an option gets "./" in front.
+    function fileName(name) {
+        const base = String(name ?? "").split(/[\\/]/).pop();
+        if (base === "" || base === "." || base === "..") return "netlist.net";
+        return base.startsWith("-") ? "./" + base : base;
+    }
+
+    // The command line of zentrivox-cli for these options and file.
+    function commandLine(options, file) {
         const { stamps = true, format = "log", exact = false } = options || {};
         if (!Object.hasOwn(formatOptions, format)) {
             throw new TypeError("formato desconhecido: " + String(format));
         }
         return [...(stamps ? [] : ["--no-stamps"]), ...formatOptions[format],
-            ...(exact ? ["--exact"] : []), ""];
+            ...(exact ? ["--exact"] : []), file];
     }
 
     // Resolves to {output, status, errors, engineMs}: standard output and standard error as
-    // zentrivox-cli writes them (UTF-8), its exit status, and the engine's own time.
+    // zentrivox-cli writes them (UTF-8), its exit status, and the engine's own time. `name`
+    // among the options is the file's name, which the outputs that name the file show.
     async function analyse(netlist, options) {
         if (netlist instanceof ArrayBuffer) netlist = new Uint8Array(netlist);
         if (typeof netlist !== "string" && !(netlist instanceof Uint8Array)) {
             throw new TypeError("o netlist deve ser um texto ou um Uint8Array");
         }
-        return run(commandLine(options), netlist);
+        const file = fileName(options?.name);
+        return run(commandLine(options, file), netlist, file);
     }
 
-    async function run(line, netlist) {
+    async function run(line, netlist, file) {
         await ready();
         return new Promise((resolve, reject) => {
             const id = nextId++;
             pending.set(id, { resolve, reject });
-            worker.postMessage({ id, netlist, commandLine: line });
+            worker.postMessage({ id, netlist, file, commandLine: line });
         });
     }
 
     // The version line zentrivox-cli --version writes, without its end-of-line.
     async function version() {
-        const result = await run(["--version"], new Uint8Array(0));
+        const result = await run(["--version"], new Uint8Array(0), "netlist.net");
         return result.output.replace(/\n$/, "");
     }
 

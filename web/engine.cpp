@@ -12,10 +12,6 @@
 
 namespace {
 
-// The file the command line reads: the page has no file system of its own, so each call writes
-// the netlist here first.
-constexpr const char* kNetlistPath = "/netlist.net";
-
 // What one call wrote to each stream, kept until the next call.
 struct Captured {
     char* data = nullptr;
@@ -30,8 +26,8 @@ struct Captured {
 Captured output;
 Captured errors;
 
-bool writeNetlist(std::string_view bytes) {
-    std::FILE* file = std::fopen(kNetlistPath, "wb");
+bool writeNetlist(const char* path, std::string_view bytes) {
+    std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
@@ -41,11 +37,12 @@ bool writeNetlist(std::string_view bytes) {
 
 extern "C" {
 
-// Runs the command line `arguments` (one per line, the netlist's place marked by an empty line)
-// on `size` bytes at `netlist`, Windows-1252 unless `isUtf8` (text as typed), which is converted
-// as the window converts file names. Returns the exit status; the streams' texts stay readable
-// through the accessors below until the next call.
-EMSCRIPTEN_KEEPALIVE int zentrivox_run(const char* netlist, int size, int isUtf8,
+// Runs zentrivox-cli's command line `arguments` (each argument ended by '\n') with the `size`
+// bytes at `netlist` as the file `path`, which the page has no disk for: the file lives in memory
+// for the call only. The bytes are Windows-1252 as a file's are, unless `isUtf8` (text as typed),
+// which is converted first as the window converts typed names. Returns the exit status; what each
+// stream received stays readable through the accessors below until the next call.
+EMSCRIPTEN_KEEPALIVE int zentrivox_run(const char* netlist, int size, int isUtf8, const char* path,
                                        const char* arguments) {
     output.release();
     errors.release();
@@ -58,22 +55,21 @@ EMSCRIPTEN_KEEPALIVE int zentrivox_run(const char* netlist, int size, int isUtf8
     std::vector<std::string_view> argumentList;
     for (std::string_view rest(arguments); !rest.empty();) {
         const std::size_t end = rest.find('\n');
-        const std::string_view argument = rest.substr(0, end);
-        argumentList.push_back(argument.empty() ? std::string_view(kNetlistPath) : argument);
+        argumentList.push_back(rest.substr(0, end));
         if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
     }
     std::FILE* out = open_memstream(&output.data, &output.size);
     std::FILE* err = open_memstream(&errors.data, &errors.size);
     int status = static_cast<int>(zentrivox::cli::ExitStatus::usage);
-    if (out == nullptr || err == nullptr || !writeNetlist(bytes)) {
+    if (out == nullptr || err == nullptr || !writeNetlist(path, bytes)) {
         if (err != nullptr) std::fputs("zentrivox-cli: sem mem\xC3\xB3ria para o netlist\n", err);
     } else {
         status = static_cast<int>(zentrivox::cli::runCommandLine(argumentList, out, err));
     }
     if (out != nullptr) std::fclose(out);
     if (err != nullptr) std::fclose(err);
-    std::remove(kNetlistPath);
+    std::remove(path);
     return status;
 }
 

@@ -24,18 +24,21 @@ function heapText(engine, at, size) {
 }
 
 self.onmessage = async (event) => {
-    const { id, netlist, commandLine } = event.data;
+    const { id, netlist, file, commandLine } = event.data;
     const engine = await enginePromise;
     let netlistAt = 0;
     let argumentsAt = 0;
+    let fileAt = 0;
     try {
         const isText = typeof netlist === "string";
         const bytes = isText ? toUtf8.encode(netlist) : netlist;
         netlistAt = engine._malloc(bytes.length + 1);
         engine.HEAPU8.set(bytes, netlistAt);
-        argumentsAt = heapString(engine, commandLine.join("\n"));
+        argumentsAt = heapString(engine, commandLine.map((argument) => argument + "\n").join(""));
+        fileAt = heapString(engine, file);
         const start = performance.now();
-        const status = engine._zentrivox_run(netlistAt, bytes.length, isText ? 1 : 0, argumentsAt);
+        const status = engine._zentrivox_run(netlistAt, bytes.length, isText ? 1 : 0, fileAt,
+            argumentsAt);
         const engineMs = performance.now() - start;
         const output = heapText(engine, engine._zentrivox_output(), engine._zentrivox_output_size());
         const errors = heapText(engine, engine._zentrivox_errors(), engine._zentrivox_errors_size());
@@ -45,5 +48,6 @@ self.onmessage = async (event) => {
     } finally {
         if (netlistAt) engine._free(netlistAt);
         if (argumentsAt) engine._free(argumentsAt);
+        if (fileAt) engine._free(fileAt);
     }
 };

@@ -1,0 +1,303 @@
+// The page in Debian's chromium: zentrivox.analyse against zentrivox-cli, and the page worked as
+// a user works it.
+//   ZENTRIVOX_CLI=... ZENTRIVOX_PAGE=build/web ZENTRIVOX_HEAVY=.../heavy.net node page.test.js
+"use strict";
+const { describe, test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const { spawnSync } = require("node:child_process");
+const fs = require("node:fs");
+const path = require("node:path");
+const { chromium } = require("playwright-core");
+
+const root = path.resolve(__dirname, "../..");
+const cli = process.env.ZENTRIVOX_CLI || path.join(root, "build/default/cli/zentrivox-cli");
+const pageDir = process.env.ZENTRIVOX_PAGE || path.join(root, "build/web");
+const heavyNetlist = process.env.ZENTRIVOX_HEAVY || path.join(root, "build/default/bench/heavy.net");
+const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
+const pageUrl = "file://" + path.join(pageDir, "index.html");
+
+// What zentrivox-cli writes for `file` with `options`, run from its folder on its bare name, as
+// the page names the netlist it is given.
+function runCli(file, options) {
+    const line = [...(options.stamps === false ? ["--no-stamps"] : []), path.basename(file)];
+    const run = spawnSync(cli, line, { cwd: path.dirname(file), maxBuffer: 1 << 28 });
+    assert.equal(run.error, undefined, String(run.error));
+    return { output: run.stdout.toString("utf8"), status: run.status, errors: run.stderr.toString("utf8") };
+}
+
+const netlistFiles = (folder) =>
+    fs.readdirSync(folder).filter((name) => name !== "README").sort().map((name) => path.join(folder, name));
+const corpus = [
+    ...netlistFiles(path.join(root, "examples")),
+    ...netlistFiles(path.join(root, "tests/fuzz/seeds")),
+    ...netlistFiles(path.join(root, "tests/fuzz/regressions")),
+    ...netlistFiles(path.join(root, "tests/fuzz/large")),
+];
+const optionSets = [{ stamps: true }, { stamps: false }];
+
+let browser;
+before(async () => {
+    browser = await chromium.launch({ executablePath: browserPath, args: ["--no-sandbox"] });
+});
+after(() => browser?.close());
+
+// A fresh page, loaded and its engine ready; errors thrown inside it fail the test.
+async function openPage(t) {
+    const page = await browser.newPage({ viewport: { width: 1100, height: 700 } });
+    const failures = [];
+    page.on("pageerror", (error) => failures.push(error.message));
+    t.after(async () => {
+        await page.close();
+        assert.deepEqual(failures, [], "errors in the page");
+    });
+    await page.goto(pageUrl);
+    await page.waitForSelector("html[data-pronto]");
+    return page;
+}
+
+const logText = (page) => page.evaluate(() => zentrivoxPagina.logText());
+
+// Waits until the log has grown past `before` characters and no analysis is running; returns
+// what was added.
+async function logAddedAfter(page, before) {
+    await page.waitForFunction(
+        (length) => zentrivoxPagina.logText().length > length && !document.querySelector("#analisar").disabled,
+        before.length);
+    const text = await logText(page);
+    assert.ok(text.startsWith(before), "the log was appended to, not rewritten");
+    return text.slice(before.length);
+}
+
+function temporaryFolder(t) {
+    const folder = fs.mkdtempSync(path.join(require("node:os").tmpdir(), "zentrivox-web-"));
+    t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+    return folder;
+}
+
+const errorBox = async (page) =>
+    (await page.isVisible("#erro")) ? page.textContent("#erro-texto") : null;
+
+describe("zentrivox.analyse", () => {
+    test("writes what zentrivox-cli writes, byte for byte, with its status", async (t) => {
+        const page = await openPage(t);
+        for (const options of optionSets) {
+            for (const file of corpus) {
+                const bytes = fs.readFileSync(file);
+                const got = await page.evaluate(
+                    ([b64, name, options]) => {
+                        const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+                        return zentrivox.analyse(bytes, { ...options, name });
+                    },
+                    [bytes.toString("base64"), path.basename(file), options]);
+                const want = runCli(file, options);
+                const label = `${path.relative(root, file)} ${JSON.stringify(options)}`;
+                assert.equal(got.status, want.status, label);
+                assert.equal(got.output, want.output, label);
+                assert.equal(got.errors, want.errors, label);
+            }
+        }
+    });
+
+    test("takes typed text as the same netlist saved in Windows-1252", async (t) => {
+        const page = await openPage(t);
+        const text = "Divisor de tensão — ½\nV1 1 0 10\nR1 1 2 1000\nR2 2 0 3000\n";
+        const file = path.join(temporaryFolder(t), "divisor.net");
+        fs.writeFileSync(file, Buffer.from(text.replace("—", "\x97"), "latin1"));
+        const got = await page.evaluate((text) => zentrivox.analyse(text, { name: "divisor.net" }), text);
+        const want = runCli(file, {});
+        assert.equal(got.output, want.output);
+        assert.equal(got.status, want.status);
+        assert.match(got.output, /Titulo: Divisor de tensão — ½\n/);
+    });
+
+    test("starts each call on a fresh state", async (t) => {
+        const page = await openPage(t);
+        const results = await page.evaluate(async () => {
+            const small = "um\nI1 0 1 1\nR1 1 0 2\n";
+            const first = await zentrivox.analyse(small);
+            await zentrivox.analyse("dois\nV1 1 0 1\nV2 1 0 2\nR1 1 0 1\n");
+            await zentrivox.analyse("tres\nX1 1 0 1\n");
+            return [first, await zentrivox.analyse(small)];
+        });
+        assert.deepEqual(results[1], { ...results[0], engineMs: results[1].engineMs });
+    });
+
+    test("rejects what is not a netlist or an option it knows", async (t) => {
+        const page = await openPage(t);
+        const messages = await page.evaluate(async () => {
+            const cases = [[42, {}], ["t\n", { format: "html" }]];
+            const out = [];
+            for (const [netlist, options] of cases) {
+                try {
+                    await zentrivox.analyse(netlist, options);
+                    out.push("accepted");
+                } catch (error) {
+                    out.push(error.constructor.name);
+                }
+            }
+            return out;
+        });
+        assert.deepEqual(messages, ["TypeError", "TypeError"]);
+    });
+});
+
+describe("the page", () => {
+    test("shows the window's first three lines", async (t) => {
+        const page = await openPage(t);
+        const versionLine = spawnSync(cli, ["--version"]).stdout.toString("utf8");
+        assert.equal(await logText(page),
+            "Programa demonstrativo de análise nodal modificada compacta\n" +
+            "Desenvolvido pela equipe Zentrivox\n" + versionLine);
+    });
+
+    test("typing a netlist and pressing Analisar appends its report; Ctrl+Enter does too", async (t) => {
+        const page = await openPage(t);
+        const file = path.join(root, "examples/fonte-de-tensao-controlada-por-tensao.net");
+        const text = new TextDecoder("windows-1252").decode(fs.readFileSync(file));
+        const report = runCli(file, {}).output;
+
+        await page.fill("#netlist", text);
+        let before = await logText(page);
+        await page.click("#analisar");
+        assert.equal(await logAddedAfter(page, before), report);
+
+        before = await logText(page);
+        await page.focus("#netlist");
+        await page.keyboard.press("Control+Enter");
+        assert.equal(await logAddedAfter(page, before), report);
+        assert.equal(await page.inputValue("#netlist"), text, "the editor kept its text");
+    });
+
+    test("the stamps check box starts on and leaves the stamps out when off", async (t) => {
+        const page = await openPage(t);
+        const file = path.join(root, "examples/amplificador-inversor.net");
+        assert.equal(await page.isChecked("#estampas"), true);
+        await page.uncheck("#estampas");
+        const before = await logText(page);
+        await page.click('button[data-exemplo="amplificador-inversor.net"]');
+        const added = await logAddedAfter(page, before);
+        assert.equal(added, runCli(file, { stamps: false }).output);
+        assert.doesNotMatch(added, /estampa/);
+    });
+
+    // Opening a Windows-1252 file, by the file input and by dropping it on the page: the editor
+    // shows its text decoded, the log its report.
+    for (const way of ["file input", "drag and drop"]) {
+        test(`opens a file by ${way}`, async (t) => {
+            const page = await openPage(t);
+            const file = path.join(root, "examples/amplificador-inversor.net");
+            const bytes = fs.readFileSync(file);
+            const before = await logText(page);
+            if (way === "file input") {
+                await page.setInputFiles("#abrir", { name: "amplificador-inversor.net", mimeType: "text/plain", buffer: bytes });
+            } else {
+                const transfer = await page.evaluateHandle((b64) => {
+                    const transfer = new DataTransfer();
+                    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+                    transfer.items.add(new File([bytes], "amplificador-inversor.net"));
+                    return transfer;
+                }, bytes.toString("base64"));
+                await page.dispatchEvent("#log", "dragenter", { dataTransfer: transfer });
+                assert.equal(await page.isVisible("#soltar"), true, "the drop hint is shown");
+                await page.dispatchEvent("#log", "drop", { dataTransfer: transfer });
+            }
+            assert.equal(await logAddedAfter(page, before), runCli(file, {}).output);
+            assert.equal(await page.inputValue("#netlist"), new TextDecoder("windows-1252").decode(bytes));
+            assert.match(await page.inputValue("#netlist"), /o nó 2 à terra: a tensão/);
+            assert.equal(await page.isVisible("#soltar"), false);
+        });
+    }
+
+    // Each example is one click away and gives the report zentrivox-cli gives.
+    test("analyses every example with one click", async (t) => {
+        const page = await openPage(t);
+        const examples = netlistFiles(path.join(root, "examples"));
+        assert.equal(await page.locator("button[data-exemplo]").count(), examples.length);
+        for (const file of examples) {
+            const before = await logText(page);
+            await page.click(`button[data-exemplo="${path.basename(file)}"]`);
+            assert.equal(await logAddedAfter(page, before), runCli(file, {}).output, file);
+            if (await errorBox(page)) await page.click("#erro-ok");
+        }
+    });
+
+    // A floating-point fault and a fatal netlist error: the message in a box, the log as the
+    // terminal writes it, and the page still working after the box is closed.
+    const problems = [
+        ["floating-point fault", "falha\nR1 1 0 0\nI1 0 1 1\n", "Floating point division by zero."],
+        ["fatal netlist error", "fatal\nX1 1 0 1\n", "Elemento desconhecido: X1 1 0 1"],
+    ];
+    for (const [name, netlist, message] of problems) {
+        test(`shows a ${name} and goes on`, async (t) => {
+            const page = await openPage(t);
+            const file = path.join(temporaryFolder(t), "netlist.net");
+            fs.writeFileSync(file, netlist);
+            await page.fill("#netlist", netlist);
+            let before = await logText(page);
+            await page.click("#analisar");
+            assert.equal(await logAddedAfter(page, before), runCli(file, {}).output);
+            assert.equal(await errorBox(page), message);
+            await page.click("#erro-ok");
+            assert.equal(await errorBox(page), null);
+
+            const good = path.join(root, "examples/amplificador-nao-inversor.net");
+            before = await logText(page);
+            await page.click('button[data-exemplo="amplificador-nao-inversor.net"]');
+            assert.equal(await logAddedAfter(page, before), runCli(good, {}).output);
+            assert.equal(await errorBox(page), null);
+        });
+    }
+
+    test("Limpar leaves the first three lines; Salvar log saves the log as shown", async (t) => {
+        const page = await openPage(t);
+        const start = await logText(page);
+        await page.click('button[data-exemplo="amplificador-inversor.net"]');
+        const full = start + (await logAddedAfter(page, start));
+        const [download] = await Promise.all([page.waitForEvent("download"), page.click("#salvar")]);
+        assert.equal(download.suggestedFilename(), "zentrivox.log");
+        assert.equal(fs.readFileSync(await download.path(), "utf8"), full);
+        await page.click("#limpar");
+        assert.equal(await logText(page), start);
+    });
+
+    // The heaviest log: drawn a screenful at a time, its end reached by scrolling.
+    test("holds the heaviest log and scrolls to its end", async (t) => {
+        const page = await openPage(t);
+        const want = runCli(heavyNetlist, {}).output;
+        const before = await logText(page);
+        const started = Date.now();
+        await page.setInputFiles("#abrir", { name: "heavy.net", mimeType: "text/plain", buffer: fs.readFileSync(heavyNetlist) });
+        const added = await logAddedAfter(page, before);
+        t.diagnostic(`heavy case: ${Date.now() - started} ms from opening to the log shown`);
+        assert.ok(added === want, "the heavy report equals zentrivox-cli's");
+
+        const allLines = (before + added).trimEnd().split("\n");
+        const drawn = () => page.evaluate(() => document.querySelector("#log .linhas").textContent.split("\n"));
+        assert.ok((await drawn()).length < 200, "only the lines in view are drawn");
+        assert.deepEqual((await drawn()).slice(-1), allLines.slice(-1), "the view follows the end");
+
+        // Scrolled anywhere, the lines in view are the log's lines at that height.
+        for (const fraction of [0, 0.37, 1]) {
+            const view = await page.evaluate((fraction) => {
+                const frame = document.querySelector("#log");
+                frame.scrollTop = Math.round((frame.scrollHeight - frame.clientHeight) * fraction);
+                return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => {
+                    const shown = frame.querySelector(".linhas");
+                    const lineHeight = parseFloat(getComputedStyle(frame).lineHeight);
+                    resolve({
+                        scrollTop: frame.scrollTop,
+                        lineHeight,
+                        offset: frame.getBoundingClientRect().top + frame.clientTop - shown.getBoundingClientRect().top,
+                        inView: Math.floor(frame.clientHeight / lineHeight),
+                        drawn: shown.textContent.split("\n"),
+                    });
+                })));
+            }, fraction);
+            const first = Math.round(view.scrollTop / view.lineHeight);
+            const firstDrawn = Math.round(view.offset / view.lineHeight);
+            assert.ok(view.inView > 10);
+            assert.deepEqual(view.drawn.slice(firstDrawn, firstDrawn + view.inView),
+                allLines.slice(first, first + view.inView), `the view at ${fraction} of the log`);
+        }
+    });
+});

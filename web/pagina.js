@@ -143,13 +143,25 @@
         return "";
     }
 
-    // Analyses `netlist` (the editor's text, or a file's bytes) and appends its report.
-    async function analyse(netlist) {
+    // How the last analysis went, for tests and benchmarks: milliseconds from the command to the
+    // engine's answer, to the log appended, and to the next frame that shows it.
+    let analyses = 0;
+    let lastTimes = null;
+    const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+
+    // Analyses `netlist` (the editor's text, or a file's bytes, then named `name`) and appends
+    // its report.
+    async function analyse(netlist, name) {
         if (busy || !engineReady) return;
+        const started = performance.now();
         setBusy(true);
+        const times = {};
         try {
-            const result = await zentrivox.analyse(netlist, { stamps: stamps.checked });
+            const result = await zentrivox.analyse(netlist, { stamps: stamps.checked, name });
+            times.engine = result.engineMs;
+            times.answered = performance.now() - started;
             log.appendText(result.output);
+            times.appended = performance.now() - started;
             const problem = problemOf(result);
             if (problem) showError(problem);
         } catch (error) {
@@ -157,19 +169,23 @@
         } finally {
             setBusy(false);
         }
+        await nextFrame();
+        times.shown = performance.now() - started;
+        lastTimes = times;
+        analyses++;
     }
 
     // Opening a file shows its text in the editor and analyses its bytes, as the desktop
     // program's Abrir does.
-    function openBytes(bytes) {
+    function openBytes(bytes, name) {
         editor.value = windows1252.decode(bytes);
-        return analyse(bytes);
+        return analyse(bytes, name);
     }
 
     async function openFile(file) {
         if (!file) return;
         try {
-            await openBytes(new Uint8Array(await file.arrayBuffer()));
+            await openBytes(new Uint8Array(await file.arrayBuffer()), file.name);
         } catch (error) {
             log.appendText("Arquivo " + file.name + " inexistente\n");
         }
@@ -244,7 +260,7 @@
         button.textContent = example.name.replace(/\.net$/, "").replaceAll("-", " ");
         button.title = windows1252.decode(bytes).split(/\r?\n/)[0];
         button.dataset.exemplo = example.name;
-        button.addEventListener("click", () => openBytes(bytes));
+        button.addEventListener("click", () => openBytes(bytes, example.name));
         $("exemplos").appendChild(item);
     }
 
@@ -265,6 +281,11 @@
         },
     );
 
-    // For tests and teachers' scripts: the whole log as text, which the pane draws only in part.
-    globalThis.zentrivoxPagina = Object.freeze({ logText: () => log.text() });
+    // For tests and teachers' scripts: the whole log as text, which the pane draws only in part,
+    // and the count and times of the analyses done.
+    globalThis.zentrivoxPagina = Object.freeze({
+        logText: () => log.text(),
+        analyses: () => analyses,
+        lastTimes: () => lastTimes,
+    });
 })();

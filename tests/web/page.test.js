@@ -57,15 +57,18 @@ async function openPage(t) {
 
 const logText = (page) => page.evaluate(() => zentrivoxPagina.logText());
 
-// Waits until the log has grown past `before` characters and no analysis is running; returns
-// what was added.
-async function logAddedAfter(page, before) {
-    await page.waitForFunction(
-        (length) => zentrivoxPagina.logText().length > length && !document.querySelector("#analisar").disabled,
-        before.length);
+// The log and the count of analyses done, before a command.
+const logMark = async (page) => ({
+    text: await logText(page),
+    done: await page.evaluate(() => zentrivoxPagina.analyses()),
+});
+
+// Waits until the analysis after `mark` has been shown; returns what it added to the log.
+async function addedSince(page, mark) {
+    await page.waitForFunction((done) => zentrivoxPagina.analyses() > done, mark.done);
     const text = await logText(page);
-    assert.ok(text.startsWith(before), "the log was appended to, not rewritten");
-    return text.slice(before.length);
+    assert.ok(text.startsWith(mark.text), "the log was appended to, not rewritten");
+    return text.slice(mark.text.length);
 }
 
 function temporaryFolder(t) {
@@ -157,14 +160,14 @@ describe("the page", () => {
         const report = runCli(file, {}).output;
 
         await page.fill("#netlist", text);
-        let before = await logText(page);
+        let before = await logMark(page);
         await page.click("#analisar");
-        assert.equal(await logAddedAfter(page, before), report);
+        assert.equal(await addedSince(page, before), report);
 
-        before = await logText(page);
+        before = await logMark(page);
         await page.focus("#netlist");
         await page.keyboard.press("Control+Enter");
-        assert.equal(await logAddedAfter(page, before), report);
+        assert.equal(await addedSince(page, before), report);
         assert.equal(await page.inputValue("#netlist"), text, "the editor kept its text");
     });
 
@@ -173,9 +176,9 @@ describe("the page", () => {
         const file = path.join(root, "examples/amplificador-inversor.net");
         assert.equal(await page.isChecked("#estampas"), true);
         await page.uncheck("#estampas");
-        const before = await logText(page);
+        const before = await logMark(page);
         await page.click('button[data-exemplo="amplificador-inversor.net"]');
-        const added = await logAddedAfter(page, before);
+        const added = await addedSince(page, before);
         assert.equal(added, runCli(file, { stamps: false }).output);
         assert.doesNotMatch(added, /estampa/);
     });
@@ -187,7 +190,7 @@ describe("the page", () => {
             const page = await openPage(t);
             const file = path.join(root, "examples/amplificador-inversor.net");
             const bytes = fs.readFileSync(file);
-            const before = await logText(page);
+            const before = await logMark(page);
             if (way === "file input") {
                 await page.setInputFiles("#abrir", { name: "amplificador-inversor.net", mimeType: "text/plain", buffer: bytes });
             } else {
@@ -201,7 +204,7 @@ describe("the page", () => {
                 assert.equal(await page.isVisible("#soltar"), true, "the drop hint is shown");
                 await page.dispatchEvent("#log", "drop", { dataTransfer: transfer });
             }
-            assert.equal(await logAddedAfter(page, before), runCli(file, {}).output);
+            assert.equal(await addedSince(page, before), runCli(file, {}).output);
             assert.equal(await page.inputValue("#netlist"), new TextDecoder("windows-1252").decode(bytes));
             assert.match(await page.inputValue("#netlist"), /o nó 2 à terra: a tensão/);
             assert.equal(await page.isVisible("#soltar"), false);
@@ -214,9 +217,9 @@ describe("the page", () => {
         const examples = netlistFiles(path.join(root, "examples"));
         assert.equal(await page.locator("button[data-exemplo]").count(), examples.length);
         for (const file of examples) {
-            const before = await logText(page);
+            const before = await logMark(page);
             await page.click(`button[data-exemplo="${path.basename(file)}"]`);
-            assert.equal(await logAddedAfter(page, before), runCli(file, {}).output, file);
+            assert.equal(await addedSince(page, before), runCli(file, {}).output, file);
             if (await errorBox(page)) await page.click("#erro-ok");
         }
     });
@@ -233,45 +236,45 @@ describe("the page", () => {
             const file = path.join(temporaryFolder(t), "netlist.net");
             fs.writeFileSync(file, netlist);
             await page.fill("#netlist", netlist);
-            let before = await logText(page);
+            let before = await logMark(page);
             await page.click("#analisar");
-            assert.equal(await logAddedAfter(page, before), runCli(file, {}).output);
+            assert.equal(await addedSince(page, before), runCli(file, {}).output);
             assert.equal(await errorBox(page), message);
             await page.click("#erro-ok");
             assert.equal(await errorBox(page), null);
 
             const good = path.join(root, "examples/amplificador-nao-inversor.net");
-            before = await logText(page);
+            before = await logMark(page);
             await page.click('button[data-exemplo="amplificador-nao-inversor.net"]');
-            assert.equal(await logAddedAfter(page, before), runCli(good, {}).output);
+            assert.equal(await addedSince(page, before), runCli(good, {}).output);
             assert.equal(await errorBox(page), null);
         });
     }
 
     test("Limpar leaves the first three lines; Salvar log saves the log as shown", async (t) => {
         const page = await openPage(t);
-        const start = await logText(page);
+        const start = await logMark(page);
         await page.click('button[data-exemplo="amplificador-inversor.net"]');
-        const full = start + (await logAddedAfter(page, start));
+        const full = start.text + (await addedSince(page, start));
         const [download] = await Promise.all([page.waitForEvent("download"), page.click("#salvar")]);
         assert.equal(download.suggestedFilename(), "zentrivox.log");
         assert.equal(fs.readFileSync(await download.path(), "utf8"), full);
         await page.click("#limpar");
-        assert.equal(await logText(page), start);
+        assert.equal(await logText(page), start.text);
     });
 
     // The heaviest log: drawn a screenful at a time, its end reached by scrolling.
     test("holds the heaviest log and scrolls to its end", async (t) => {
         const page = await openPage(t);
         const want = runCli(heavyNetlist, {}).output;
-        const before = await logText(page);
-        const started = Date.now();
+        const before = await logMark(page);
         await page.setInputFiles("#abrir", { name: "heavy.net", mimeType: "text/plain", buffer: fs.readFileSync(heavyNetlist) });
-        const added = await logAddedAfter(page, before);
-        t.diagnostic(`heavy case: ${Date.now() - started} ms from opening to the log shown`);
+        const added = await addedSince(page, before);
+        const times = await page.evaluate(() => zentrivoxPagina.lastTimes());
+        t.diagnostic(`heavy case, ms: ${JSON.stringify(times)}`);
         assert.ok(added === want, "the heavy report equals zentrivox-cli's");
 
-        const allLines = (before + added).trimEnd().split("\n");
+        const allLines = (before.text + added).trimEnd().split("\n");
         const drawn = () => page.evaluate(() => document.querySelector("#log .linhas").textContent.split("\n"));
         assert.ok((await drawn()).length < 200, "only the lines in view are drawn");
         assert.deepEqual((await drawn()).slice(-1), allLines.slice(-1), "the view follows the end");

@@ -273,7 +273,8 @@
             log.appendLines([line]);
             engineReady = true;
             setBusy(false);
-            document.documentElement.dataset.pronto = "";
+            // When the engine was ready, in milliseconds from the start of the page's loading.
+            document.documentElement.dataset.pronto = performance.now().toFixed(1);
         },
         (error) => {
             status.textContent = "O motor não carregou";

@@ -1,12 +1,11 @@
-// The terminal program's entry: parse the command line, run the analyses, end with their status.
-#include <cstdio>
+// The terminal program's entry: the command line run, its status the process's.
 #include <string_view>
 #include <vector>
 
 #include "terminal.hpp"
 
 int main(int argc, char** argv) {
-    using namespace zentrivox::cli;
+    zentrivox::cli::openClosedStandardDescriptors();
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    return static_cast<int>(runCommandLine(arguments, stdout, stderr));
+    return static_cast<int>(zentrivox::cli::runCommandLine(arguments, stdout, stderr));
 }

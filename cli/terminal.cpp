@@ -1,6 +1,12 @@
 // zentrivox-cli: the analyses of the desktop program, for scripts, grading and headless machines.
 #include "terminal.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "analysis.hpp"
@@ -11,73 +17,29 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
+// Standard error's account of an outcome, after the log has reached standard output.
+void explain(const NetlistOutcome& outcome, TerminalLog& log, std::FILE* err) {
+    if (!outcome.opened || outcome.analysis.status != AnalysisStatus::floatingPointFault) return;
+    log.flush();
+    const std::string_view text = outcome.analysis.faultText();
+    std::fprintf(err, "zentrivox-cli: %.*s.\n", static_cast<int>(text.size()), text.data());
+    std::fflush(err);
+}
+
+// A UTF-8 text written line by line through the log, so that it takes the chosen encoding.
+void logText(TerminalLog& log, std::string_view utf8) {
+    const std::string text = windows1252FromUtf8(utf8);
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        log.appendLine(std::string_view(text).substr(start, end - start));
+        start = end + 1;
     }
-    return true;
 }
 
 }  // namespace
 
-const char* const kUsage =
-    "uso: zentrivox-cli [--no-stamps] [--encoding=utf-8|windows-1252] NETLIST...\n"
-    "     zentrivox-cli --help | --version\n"
-    "\n"
-    "Analisa cada NETLIST, em ordem, e escreve o relatório na saída padrão.\n"
-    "\"-\" é a entrada padrão.\n"
-    "\n"
-    "  --no-stamps              não mostra o sistema após cada estampa nem o resolvido\n"
-    "  --encoding=utf-8         saída em UTF-8 (o padrão)\n"
-    "  --encoding=windows-1252  saída com os bytes do relatório, em Windows-1252\n"
-    "  --help                   mostra este texto\n"
-    "  --version                mostra a versão\n"
-    "\n"
-    "Estados de saída: 0 todas as análises completas; 1 erro fatal no netlist;\n"
-    "2 uso incorreto ou arquivo que não pôde ser aberto; 3 análise interrompida\n"
-    "(limite de elementos, sistema singular ou erro de ponto flutuante).\n";
-
-std::variant<Options, std::string> parseArguments(const std::vector<std::string_view>& arguments) {
-    Options options;
-    bool onlyFiles = false;
-    for (const std::string_view argument : arguments) {
-        if (onlyFiles || argument == "-" || !argument.starts_with("-")) {
-            options.netlists.emplace_back(argument);
-        } else if (argument == "--") {
-            onlyFiles = true;
-        } else if (argument == "--help" || argument == "-h") {
-            options.action = Options::Action::help;
-        } else if (argument == "--version") {
-            options.action = Options::Action::version;
-        } else if (argument == "--no-stamps") {
-            options.showStamps = false;
-        } else if (argument.starts_with("--encoding=")) {
-            const std::string_view name = argument.substr(11);
-            if (equalsIgnoringCase(name, "utf-8") || equalsIgnoringCase(name, "utf8")) {
-                options.encoding = Encoding::utf8;
-            } else if (equalsIgnoringCase(name, "windows-1252") ||
-                       equalsIgnoringCase(name, "cp1252")) {
-                options.encoding = Encoding::windows1252;
-            } else {
-                return "codificação desconhecida: " + std::string(name);
-            }
-        } else {
-            return "opção desconhecida: " + std::string(argument);
-        }
-    }
-    if (options.action == Options::Action::analyse && options.netlists.empty())
-        return std::string("falta o NETLIST");
-    return options;
-}
-
 TerminalLog::TerminalLog(std::FILE* out, Encoding encoding) : out_(out), encoding_(encoding) {
     buffer_.reserve(kBufferSize + 64 * 1024);
-}
-
-TerminalLog::~TerminalLog() {
-    flush();
 }
 
 void TerminalLog::appendLine(std::string_view text) {
@@ -92,68 +54,80 @@ void TerminalLog::appendLine(std::string_view text) {
 }
 
 void TerminalLog::flush() {
-    if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), out_);
+    const bool written = std::fwrite(buffer_.data(), 1, buffer_.size(), out_) == buffer_.size();
     buffer_.clear();
-    std::fflush(out_);
+    if (!written || std::fflush(out_) != 0) throw OutputError{errno};
 }
 
 ExitStatus runTerminal(const Options& options, std::FILE* out, std::FILE* err) {
     TerminalLog log(out, options.encoding);
-    if (options.action == Options::Action::version) {
-        logLine(log, "Vers\xE3o %s", kVersion);
-        return ExitStatus::success;
-    }
     // One state for every netlist, as one window analysing file after file.
     auto state = std::make_unique<AnalysisState>();
     const ShowStamps showStamps = [&options] { return options.showStamps; };
-    bool unopened = false;
-    bool endedEarly = false;
+    ExitStatus status = ExitStatus::success;
     for (const std::string& path : options.netlists) {
-        resetForNewAnalysis(*state);
-        NetlistFile file = path == "-" ? openStandardInput() : openNetlist(path.c_str());
-        if (!file) {
-            logLine(log, "Arquivo %s inexistente", windows1252FromUtf8(path));
-            unopened = true;
-            continue;
-        }
-        const AnalysisOutcome outcome = runAnalysis(std::move(file), *state, log, showStamps);
-        switch (outcome.status) {
-            case AnalysisStatus::completed:
-                break;
-            case AnalysisStatus::fatalNetlistError:
-                log.flush();
-                return ExitStatus::fatalNetlistError;
-            case AnalysisStatus::floatingPointFault:
-                log.flush();
-                std::fprintf(err, "zentrivox-cli: %.*s.\n",
-                             static_cast<int>(outcome.faultText().size()),
-                             outcome.faultText().data());
-                std::fflush(err);
-                endedEarly = true;
-                break;
-            case AnalysisStatus::elementLimit:
-            case AnalysisStatus::singularSystem:
-                endedEarly = true;
-                break;
-        }
+        const NetlistOutcome outcome = runNetlist(path, *state, log, showStamps);
+        explain(outcome, log, err);
+        status = worse(status, exitStatusOf(outcome));
+        if (status == ExitStatus::fatalNetlistError) break;
     }
-    if (unopened) return ExitStatus::usage;
-    return endedEarly ? ExitStatus::endedEarly : ExitStatus::success;
+    log.flush();
+    return status;
 }
+
+namespace {
+
+ExitStatus runOptions(const Options& options, std::FILE* out, std::FILE* err) {
+    switch (options.action) {
+        case Options::Action::help: {
+            TerminalLog log(out, options.encoding);
+            logText(log, usageText());
+            log.flush();
+            return ExitStatus::success;
+        }
+        case Options::Action::version: {
+            TerminalLog log(out, options.encoding);
+            logLine(log, "Vers\xE3o %s", kVersion);
+            log.flush();
+            return ExitStatus::success;
+        }
+        case Options::Action::analyse:
+            return runTerminal(options, out, err);
+    }
+    return ExitStatus::failure;  // not reached: the switch names every action
+}
+
+}  // namespace
 
 ExitStatus runCommandLine(const std::vector<std::string_view>& arguments, std::FILE* out,
                           std::FILE* err) {
     const auto parsed = parseArguments(arguments);
     if (const auto* error = std::get_if<std::string>(&parsed)) {
-        std::fprintf(err, "zentrivox-cli: %s\n%s", error->c_str(), kUsage);
-        return ExitStatus::usage;
+        std::fprintf(err, "zentrivox-cli: %s\n%s", error->c_str(), usageText().c_str());
+        return ExitStatus::failure;
     }
-    const Options& options = std::get<Options>(parsed);
-    if (options.action == Options::Action::help) {
-        std::fputs(kUsage, out);
-        return ExitStatus::success;
+    try {
+        const ExitStatus status = runOptions(std::get<Options>(parsed), out, err);
+        // Closing is the last chance for a write to fail (a full disk, a file system over the
+        // network); the stream is gone either way.
+        if (std::fclose(out) != 0) throw OutputError{errno};
+        return status;
+    } catch (const OutputError& failure) {
+        std::fprintf(err, "zentrivox-cli: %s\n", std::strerror(failure.error));
+        return ExitStatus::failure;
     }
-    return runTerminal(options, out, err);
+}
+
+void openClosedStandardDescriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // open() takes the lowest free descriptor: this one, the lower ones being open now.
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (opened != fd) {
+            if (opened >= 0) close(opened);
+            std::_Exit(static_cast<int>(ExitStatus::failure));
+        }
+    }
 }
 
 }  // namespace zentrivox::cli

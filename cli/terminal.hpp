@@ -1,43 +1,30 @@
-// The terminal program's command line, its log on standard output and its exit statuses.
+// The terminal program's run: its log on standard output, its netlists in order, its status.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
+#include "command_line.hpp"
+#include "exit_status.hpp"
 #include "output_log.hpp"
 
 namespace zentrivox::cli {
 
-enum class ExitStatus {
-    success = 0,  // every analysis completed
-    fatalNetlistError = 1,
-    usage = 2,       // bad usage, or a netlist that could not be opened
-    endedEarly = 3,  // element limit, singular system or floating-point fault
+// Output that could not be written: the run ends at once. `error` is the errno.
+struct OutputError {
+    int error;
 };
-
-enum class Encoding { utf8, windows1252 };
-
-struct Options {
-    enum class Action { analyse, help, version } action = Action::analyse;
-    bool showStamps = true;
-    Encoding encoding = Encoding::utf8;
-    std::vector<std::string> netlists;  // "-" is standard input
-};
-
-extern const char* const kUsage;
-
-// The options, or the message of a usage error.
-std::variant<Options, std::string> parseArguments(const std::vector<std::string_view>& arguments);
 
 // Writes each logged text as one line: one end-of-line at its end dropped, then "\n", in the
-// chosen encoding. Output gathers in one large buffer, written when full and by flush().
+// chosen encoding. Output gathers in one large buffer, written when full and by flush(); a
+// write that fails throws OutputError. What is left unflushed at destruction is dropped: only a
+// run that failed leaves any.
 class TerminalLog : public OutputLog {
   public:
     TerminalLog(std::FILE* out, Encoding encoding);
-    ~TerminalLog() override;
+    ~TerminalLog() override = default;
     TerminalLog(const TerminalLog&) = delete;
     TerminalLog& operator=(const TerminalLog&) = delete;
 
@@ -54,9 +41,15 @@ class TerminalLog : public OutputLog {
 // status; after a fatal netlist error it returns at once, the log flushed.
 ExitStatus runTerminal(const Options& options, std::FILE* out, std::FILE* err);
 
-// The program's whole command line, as main runs it (usage errors and --help included), for any
-// front end that wants exactly what zentrivox-cli writes.
+// The whole command: parses `arguments`, then shows the help or the version, or runs the
+// netlists. Usage errors go to `err` with the help. Output that cannot be written, up to and
+// including closing `out`, ends the run with "zentrivox-cli: reason" on `err` and status 2.
 ExitStatus runCommandLine(const std::vector<std::string_view>& arguments, std::FILE* out,
                           std::FILE* err);
+
+// Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed, so that no file the program
+// opens lands on one of them. Standard input is opened for writing and the outputs for reading,
+// so that using a descriptor that was closed still fails as it would have.
+void openClosedStandardDescriptors();
 
 }  // namespace zentrivox::cli

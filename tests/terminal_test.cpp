@@ -2,6 +2,9 @@
 // statuses.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include <variant>
 
 #include "terminal.hpp"
+#include "text_encoding.hpp"
 
 namespace zentrivox::test {
 namespace {
@@ -44,11 +48,14 @@ class Terminal : public ::testing::Test {
         return (dir_ / name).string();
     }
 
-    // Runs the program with `arguments` (already quoted for the shell) and `input` on stdin.
-    Result run(const std::string& arguments, const std::string& input = "") {
+    // Runs the program with `arguments` (already quoted for the shell) and `input` on stdin;
+    // `output` redirects standard output elsewhere (standard error always goes to "stderr").
+    Result run(const std::string& arguments, const std::string& input = "",
+               const std::string& output = ">stdout") {
         std::ofstream(dir_ / "stdin", std::ios::binary) << input;
+        std::ofstream(dir_ / "stdout", std::ios::binary).flush();
         const std::string command = std::string("cd '") + dir_.string() + "' && '" + ZENTRIVOX_CLI +
-                                    "' " + arguments + " <stdin >stdout 2>stderr";
+                                    "' " + arguments + " <stdin " + output + " 2>stderr";
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir_ / "stdout"),
                 slurp(dir_ / "stderr")};
@@ -164,14 +171,76 @@ TEST_F(Terminal, ExitStatuses) {
     }
 }
 
+// Help and version honour the encoding; usage errors show the help on standard error.
 TEST_F(Terminal, HelpAndVersion) {
+    struct Case {
+        const char* arguments;
+        const char* outStart;
+    } const cases[] = {
+        {"--help", "uso: zentrivox-cli [OPÇÃO]... NETLIST...\n"},
+        {"-h", "uso: zentrivox-cli [OPÇÃO]... NETLIST...\n"},
+        {"--encoding=windows-1252 --help", "uso: zentrivox-cli [OP\xC7\xC3O]... NETLIST...\n"},
+        {"--help --encoding=windows-1252", "uso: zentrivox-cli [OP\xC7\xC3O]... NETLIST...\n"},
+        {"--version", "Versão 2.1a - 11/8/2018\n"},
+        {"--encoding=windows-1252 --version", "Vers\xE3o 2.1a - 11/8/2018\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Result r = run(c.arguments);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_TRUE(r.out.starts_with(c.outStart)) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(run("--version").out, "Versão 2.1a - 11/8/2018\n");
     const Result help = run("--help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("uso: zentrivox-cli [--no-stamps]")) << help.out;
-    const Result version = run("--version");
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "Versão 2.1a - 11/8/2018\n");
-    EXPECT_EQ(run("--encoding=windows-1252 --version").out, "Vers\xE3o 2.1a - 11/8/2018\n");
+    EXPECT_NE(help.out.find("\n  -h, --help               mostra este texto\n"), std::string::npos)
+        << help.out;
+    // Every line of the help is one line of the Windows-1252 help.
+    EXPECT_EQ(run("--help --encoding=cp1252").out, windows1252FromUtf8(help.out));
+}
+
+// Output that cannot be written ends the program with status 2 and the system's reason, whether
+// the failure shows at a write or only at the final flush and close.
+TEST_F(Terminal, OutputThatCannotBeWritten) {
+    netlist("ok.net", "ok\nV1 1 0 1\nR1 1 0 1\n");
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ::close(pipeEnds[0]);                                 // nobody will ever read
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);  // inherited by the program
+    const std::string brokenPipe = ">&" + std::to_string(pipeEnds[1]);
+    struct Case {
+        std::string arguments, output, err;
+    } const cases[] = {
+        {"ok.net", ">/dev/full", "zentrivox-cli: No space left on device\n"},
+        {"ok.net ok.net", ">/dev/full", "zentrivox-cli: No space left on device\n"},
+        {"--help", ">/dev/full", "zentrivox-cli: No space left on device\n"},
+        {"--version", ">/dev/full", "zentrivox-cli: No space left on device\n"},
+        {"ok.net", ">&-", "zentrivox-cli: Bad file descriptor\n"},
+        {"--help", ">&-", "zentrivox-cli: Bad file descriptor\n"},
+        {"ok.net", brokenPipe, "zentrivox-cli: Broken pipe\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments + " " + c.output);
+        const Result r = run(c.arguments, "", c.output);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, c.err);
+    }
+    std::signal(SIGPIPE, previous);
+    ::close(pipeEnds[1]);
+}
+
+// With standard output closed, a netlist opened later must not take its descriptor: the log
+// would be written into the netlist while it is read (its comments make megabytes of log).
+TEST_F(Terminal, ClosedOutputNeverLandsOnAnInput) {
+    std::string bytes = "v\n";
+    for (int k = 0; k < 40000; ++k)
+        bytes += "* " + std::string(70, 'c') + "\n";
+    bytes += "V1 1 0 1\nR1 1 0 1\n";
+    netlist("v.net", bytes);
+    const Result r = run("-", "", "<>v.net >&-");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "zentrivox-cli: Bad file descriptor\n");
+    EXPECT_EQ(slurp(dir_ / "v.net"), bytes);
 }
 
 TEST(TerminalArguments, OptionsAndFiles) {
@@ -185,6 +254,31 @@ TEST(TerminalArguments, OptionsAndFiles) {
     EXPECT_EQ(std::get<std::string>(cli::parseArguments({})), "falta o NETLIST");
     EXPECT_EQ(std::get<std::string>(cli::parseArguments({"-x", "a.net"})),
               "opção desconhecida: -x");
+}
+
+// A refused argument is echoed with its control codes and other bytes visible, not sent raw to
+// the terminal.
+TEST(TerminalArguments, RefusedArgumentsEchoedEscaped) {
+    struct Case {
+        std::string_view argument;
+        const char* message;
+    } const cases[] = {
+        {"--bogus", "opção desconhecida: --bogus"},
+        {"-\x1b]0;pwned\x07", "opção desconhecida: -\\x1b]0;pwned\\x07"},
+        {"--sa\xC3\xAD"
+         "da",
+         "opção desconhecida: --sa\\xc3\\xadda"},
+        {"-a\\b\n", "opção desconhecida: -a\\\\b\\x0a"},
+        {"--encoding=\x7f\xff", "codificação desconhecida: \\x7f\\xff"},
+        {"--encoding=", "codificação desconhecida: "},
+        {"--no-stamps=1", "opção desconhecida: --no-stamps=1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto parsed = cli::parseArguments({c.argument, "a.net"});
+        ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+        EXPECT_EQ(std::get<std::string>(parsed), c.message);
+    }
 }
 
 }  // namespace

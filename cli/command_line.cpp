@@ -1,0 +1,152 @@
+// The option table: each option's spellings, its help line and what it sets.
+#include "command_line.hpp"
+
+#include <array>
+#include <optional>
+
+namespace zentrivox::cli {
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// What an option does to the options; a message for a value it refuses.
+using Apply = std::optional<std::string> (*)(Options& options, std::string_view value);
+
+struct OptionRow {
+    std::array<std::string_view, 2> spellings;  // a spelling ending in '=' takes a value
+    std::string_view shown;                     // the left column of the help
+    std::string_view help;
+    Apply apply;
+};
+
+const OptionRow kOptions[] = {
+    {{"--no-stamps"},
+     "--no-stamps",
+     "não mostra o sistema após cada estampa nem o resolvido",
+     [](Options& o, std::string_view) -> std::optional<std::string> {
+         o.showStamps = false;
+         return std::nullopt;
+     }},
+    {{"--encoding="},
+     "--encoding=NOME",
+     "utf-8 (o padrão) ou windows-1252, os bytes do relatório",
+     [](Options& o, std::string_view name) -> std::optional<std::string> {
+         if (equalsIgnoringCase(name, "utf-8") || equalsIgnoringCase(name, "utf8")) {
+             o.encoding = Encoding::utf8;
+         } else if (equalsIgnoringCase(name, "windows-1252") ||
+                    equalsIgnoringCase(name, "cp1252")) {
+             o.encoding = Encoding::windows1252;
+         } else {
+             return "codificação desconhecida: " + escapeBytes(name);
+         }
+         return std::nullopt;
+     }},
+    {{"-h", "--help"},
+     "-h, --help",
+     "mostra este texto",
+     [](Options& o, std::string_view) -> std::optional<std::string> {
+         o.action = Options::Action::help;
+         return std::nullopt;
+     }},
+    {{"--version"},
+     "--version",
+     "mostra a versão",
+     [](Options& o, std::string_view) -> std::optional<std::string> {
+         o.action = Options::Action::version;
+         return std::nullopt;
+     }},
+};
+
+// The row `argument` names, and the value it carries after its '='.
+std::optional<std::pair<const OptionRow*, std::string_view>> findOption(std::string_view argument) {
+    for (const OptionRow& row : kOptions) {
+        for (const std::string_view spelling : row.spellings) {
+            if (spelling.empty()) continue;
+            if (spelling.ends_with('=') ? argument.starts_with(spelling) : argument == spelling)
+                return std::pair{&row, argument.substr(spelling.ends_with('=') ? spelling.size()
+                                                                               : argument.size())};
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t utf8Length(std::string_view text) {
+    std::size_t length = 0;
+    for (const char ch : text)
+        length += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    return length;
+}
+
+}  // namespace
+
+std::string escapeBytes(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char ch : bytes) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte == '\\') {
+            out += "\\\\";
+        } else if (byte >= 0x20 && byte < 0x7F) {
+            out.push_back(ch);
+        } else {
+            out += "\\x";
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 15]);
+        }
+    }
+    return out;
+}
+
+std::variant<Options, std::string> parseArguments(const std::vector<std::string_view>& arguments) {
+    Options options;
+    bool onlyFiles = false;
+    for (const std::string_view argument : arguments) {
+        if (onlyFiles || argument == "-" || !argument.starts_with("-")) {
+            options.netlists.emplace_back(argument);
+        } else if (argument == "--") {
+            onlyFiles = true;
+        } else if (const auto found = findOption(argument)) {
+            if (auto refused = found->first->apply(options, found->second)) return *refused;
+        } else {
+            return "opção desconhecida: " + escapeBytes(argument);
+        }
+    }
+    if (options.action == Options::Action::analyse && options.netlists.empty())
+        return std::string("falta o NETLIST");
+    return options;
+}
+
+const std::string& usageText() {
+    static const std::string text = [] {
+        std::string t =
+            "uso: zentrivox-cli [OPÇÃO]... NETLIST...\n"
+            "     zentrivox-cli -h | --help | --version\n"
+            "\n"
+            "Analisa cada NETLIST, em ordem, e escreve o relatório na saída padrão.\n"
+            "\"-\" é a entrada padrão; depois de \"--\" todo argumento é um NETLIST.\n"
+            "\n";
+        constexpr std::size_t kColumn = 25;
+        for (const OptionRow& row : kOptions) {
+            t += "  ";
+            t += row.shown;
+            t.append(kColumn - std::min(kColumn - 1, utf8Length(row.shown)), ' ');
+            t += row.help;
+            t += '\n';
+        }
+        t += "\n"
+             "Estados de saída: 0 todas as análises completas; 1 erro fatal no netlist;\n"
+             "2 uso incorreto ou arquivo que não pôde ser aberto; 3 análise interrompida\n"
+             "(limite de elementos, sistema singular ou erro de ponto flutuante).\n";
+        return t;
+    }();
+    return text;
+}
+
+}  // namespace zentrivox::cli

@@ -1,0 +1,30 @@
+// The terminal program's command line: one table of options, parsed into what the run does.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace zentrivox::cli {
+
+enum class Encoding { utf8, windows1252 };
+
+struct Options {
+    enum class Action { analyse, help, version } action = Action::analyse;
+    bool showStamps = true;
+    Encoding encoding = Encoding::utf8;
+    std::vector<std::string> netlists;  // "-" is standard input
+};
+
+// The options, or the message of a usage error (UTF-8; bytes of the argument escaped).
+std::variant<Options, std::string> parseArguments(const std::vector<std::string_view>& arguments);
+
+// The help text, in UTF-8, its option lines made from the option table.
+const std::string& usageText();
+
+// `bytes` with every byte that is not printable ASCII, and the backslash, written as \xHH or
+// \\, so that an argument never reaches the terminal as control codes.
+std::string escapeBytes(std::string_view bytes);
+
+}  // namespace zentrivox::cli

@@ -1,0 +1,21 @@
+// One netlist, named on the command line, from opening to its outcome, into any log.
+#pragma once
+
+#include <string_view>
+
+#include "analysis.hpp"
+
+namespace zentrivox::cli {
+
+struct NetlistOutcome {
+    bool opened = false;
+    int error = 0;             // errno: why it could not be opened
+    AnalysisOutcome analysis;  // when opened
+};
+
+// Opens `path` ("-" is standard input) and analyses it on `state`, which it resets first, into
+// `log`. A file that cannot be opened logs "Arquivo X inexistente".
+NetlistOutcome runNetlist(std::string_view path, AnalysisState& state, OutputLog& log,
+                          const ShowStamps& showStamps, RecordRequest request = {});
+
+}  // namespace zentrivox::cli

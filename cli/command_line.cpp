@@ -16,6 +16,14 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// One output in place of the log: a second, different one is refused.
+std::optional<std::string> chooseOutput(Options& options, Options::Output output) {
+    if (options.output != Options::Output::log && options.output != output)
+        return std::string("escolha uma só saída: --explain, --json ou --latex");
+    options.output = output;
+    return std::nullopt;
+}
+
 // What an option does to the options; a message for a value it refuses.
 using Apply = std::optional<std::string> (*)(Options& options, std::string_view value);
 
@@ -46,6 +54,25 @@ const OptionRow kOptions[] = {
          } else {
              return "codificação desconhecida: " + escapeBytes(name);
          }
+         return std::nullopt;
+     }},
+    {{"--explain"},
+     "--explain",
+     "no lugar do relatório, a análise explicada",
+     [](Options& o, std::string_view) { return chooseOutput(o, Options::Output::explain); }},
+    {{"--json"},
+     "--json",
+     "um objeto JSON por NETLIST, um por linha, em UTF-8",
+     [](Options& o, std::string_view) { return chooseOutput(o, Options::Output::json); }},
+    {{"--latex"},
+     "--latex",
+     "um fragmento LaTeX (amsmath): sistema, passos, solução",
+     [](Options& o, std::string_view) { return chooseOutput(o, Options::Output::latex); }},
+    {{"--exact"},
+     "--exact",
+     "frações exatas nas três saídas acima",
+     [](Options& o, std::string_view) -> std::optional<std::string> {
+         o.exact = true;
          return std::nullopt;
      }},
     {{"-h", "--help"},
@@ -118,6 +145,8 @@ std::variant<Options, std::string> parseArguments(const std::vector<std::string_
             return "opção desconhecida: " + escapeBytes(argument);
         }
     }
+    if (options.exact && options.output == Options::Output::log)
+        return std::string("--exact vale com --explain, --json ou --latex");
     if (options.action == Options::Action::analyse && options.netlists.empty())
         return std::string("falta o NETLIST");
     return options;

@@ -10,6 +10,9 @@
 #include <memory>
 
 #include "analysis.hpp"
+#include "explain_view.hpp"
+#include "json_view.hpp"
+#include "latex_view.hpp"
 #include "text_encoding.hpp"
 
 namespace zentrivox::cli {
@@ -36,6 +39,70 @@ void logText(TerminalLog& log, std::string_view utf8) {
     }
 }
 
+// The engine's log when a view replaces it: only the last line is kept, for a file that could not
+// be opened.
+class LastLineLog : public OutputLog {
+  public:
+    void appendLine(std::string_view text) override { last_.assign(text); }
+    const std::string& last() const { return last_; }
+
+  private:
+    std::string last_;
+};
+
+// One netlist's view, UTF-8, for the outputs that replace the log.
+std::string renderView(const Options& options, const std::string& path,
+                       const NetlistOutcome& outcome, const AnalysisRecord& record,
+                       const std::string& unopenedLine) {
+    const ViewOptions view{options.showStamps, options.exact};
+    switch (options.output) {
+        case Options::Output::json:
+            return outcome.opened ? renderJson(record, path, view)
+                                  : renderJsonUnreadable(path, unopenedLine);
+        case Options::Output::latex:
+            return outcome.opened ? renderLatex(record, path, view)
+                                  : renderLatexUnreadable(path, unopenedLine);
+        case Options::Output::explain:
+        case Options::Output::log:
+            break;
+    }
+    return outcome.opened ? renderExplain(record, path, view)
+                          : renderExplainUnreadable(path, unopenedLine);
+}
+
+// The outputs in place of the log: each netlist analysed with its record, then its view written
+// whole before the next one starts (and before a fatal error ends the run).
+ExitStatus runViews(const Options& options, std::FILE* out, std::FILE* err) {
+    auto state = std::make_unique<AnalysisState>();
+    auto record = std::make_unique<AnalysisRecord>();
+    const ShowStamps showStamps = [&options] { return options.showStamps; };
+    ExitStatus status = ExitStatus::success;
+    bool first = true;
+    for (const std::string& path : options.netlists) {
+        LastLineLog log;
+        const NetlistOutcome outcome =
+            runNetlist(path, *state, log, showStamps, RecordRequest{record.get(), options.exact});
+        if (outcome.opened) record->status = outcome.analysis.status;  // the outcome decides
+        std::string text = renderView(options, path, outcome, *record, log.last());
+        // JSON is UTF-8 by definition; the other views follow the chosen encoding.
+        if (options.encoding == Encoding::windows1252 && options.output != Options::Output::json)
+            text = windows1252FromUtf8(text);
+        if (!first && options.output != Options::Output::json) std::fputc('\n', out);
+        first = false;
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fflush(out);
+        if (outcome.opened && outcome.analysis.status == AnalysisStatus::floatingPointFault) {
+            const std::string_view fault = outcome.analysis.faultText();
+            std::fprintf(err, "zentrivox-cli: %.*s.\n", static_cast<int>(fault.size()),
+                         fault.data());
+            std::fflush(err);
+        }
+        status = worse(status, exitStatusOf(outcome));
+        if (status == ExitStatus::fatalNetlistError) break;
+    }
+    return status;
+}
+
 }  // namespace
 
 TerminalLog::TerminalLog(std::FILE* out, Encoding encoding) : out_(out), encoding_(encoding) {
@@ -60,6 +127,7 @@ void TerminalLog::flush() {
 }
 
 ExitStatus runTerminal(const Options& options, std::FILE* out, std::FILE* err) {
+    if (options.output != Options::Output::log) return runViews(options, out, err);
     TerminalLog log(out, options.encoding);
     // One state for every netlist, as one window analysing file after file.
     auto state = std::make_unique<AnalysisState>();

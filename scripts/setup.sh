@@ -12,6 +12,7 @@ build_packages=(
     g++ make cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev   # the default preset builds tests and benchmarks
     qt6-base-dev fonts-liberation                # the window and its fixed-pitch font
+    nlohmann-json3-dev                           # the JSON output
 )
 
 # The page: the engine compiled to WebAssembly; node gathers the page's folder.
@@ -23,6 +24,7 @@ test_packages=(
     clang-14 libclang-rt-14-dev                  # the fuzzer
     ngspice                                      # the independent simulator of the cross-check
     valgrind hyperfine                           # memory checks and timing
+    texlive-latex-base texlive-latex-recommended # pdflatex compiles the LaTeX output
     "${web_packages[@]}" chromium                # the page, and the browser its tests drive
 )
 # npm installs the browser's driver; a node that brings its own npm needs no package for it.

@@ -1,0 +1,25 @@
+// The analysis as one line of JSON, for scripts, graders and the web page's panel.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "analysis_record.hpp"
+#include "view_support.hpp"
+
+namespace zentrivox {
+
+// The outcome's fixed name: "completed", "element-limit", "singular-system",
+// "fatal-netlist-error" or "floating-point-fault".
+std::string_view outcomeName(AnalysisStatus status);
+
+// One analysis as one JSON object on one line, "\n" at its end. `file` is the name as given
+// (UTF-8; invalid bytes become U+FFFD). Non-finite numbers are the strings "+INF", "-NAN"...
+std::string renderJson(const AnalysisRecord& record, std::string_view file,
+                       const ViewOptions& options);
+
+// The object of a netlist that could not be opened: outcome "unreadable", `message` the log's
+// line (Windows-1252).
+std::string renderJsonUnreadable(std::string_view file, std::string_view message);
+
+}  // namespace zentrivox

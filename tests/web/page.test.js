@@ -19,7 +19,12 @@ const pageUrl = "file://" + path.join(pageDir, "index.html");
 // What zentrivox-cli writes for `file` with `options`, run from its folder on its bare name, as
 // the page names the netlist it is given.
 function runCli(file, options) {
-    const line = [...(options.stamps === false ? ["--no-stamps"] : []), path.basename(file)];
+    const line = [
+        ...(options.stamps === false ? ["--no-stamps"] : []),
+        ...(options.format && options.format !== "log" ? ["--" + options.format] : []),
+        ...(options.exact ? ["--exact"] : []),
+        path.basename(file),
+    ];
     const run = spawnSync(cli, line, { cwd: path.dirname(file), maxBuffer: 1 << 28 });
     assert.equal(run.error, undefined, String(run.error));
     return { output: run.stdout.toString("utf8"), status: run.status, errors: run.stderr.toString("utf8") };
@@ -33,7 +38,13 @@ const corpus = [
     ...netlistFiles(path.join(root, "tests/fuzz/regressions")),
     ...netlistFiles(path.join(root, "tests/fuzz/large")),
 ];
-const optionSets = [{ stamps: true }, { stamps: false }];
+// Every output, stamps on and off, in doubles and in fractions (the log has no fractions).
+const optionSets = [
+    { stamps: true },
+    { stamps: false },
+    ...["json", "explain"].flatMap((format) => [true, false].flatMap((stamps) =>
+        [false, true].map((exact) => ({ stamps, format, exact })))),
+];
 
 let browser;
 before(async () => {

@@ -157,7 +157,9 @@
         setBusy(true);
         const times = {};
         try {
-            const result = await zentrivox.analyse(netlist, { stamps: stamps.checked, name });
+            const options = { stamps: stamps.checked, name };
+            const result = await zentrivox.analyse(netlist, options);
+            zentrivoxPainel.analysed({ netlist, ...options });
             times.engine = result.engineMs;
             times.answered = performance.now() - started;
             log.appendText(result.output);
@@ -248,6 +250,20 @@
         link.remove();
         setTimeout(() => URL.revokeObjectURL(link.href), 0);
     });
+
+    // --- The tabs: the log, and the system step by step --------------------------------------
+
+    function showTab(tab) {
+        for (const [button, pane] of [["aba-log", "log"], ["aba-analise", "analise"]]) {
+            const selected = button === tab;
+            $(button).setAttribute("aria-selected", String(selected));
+            $(pane).hidden = !selected;
+        }
+        if (tab === "aba-analise") zentrivoxPainel.shown();
+        else log.schedule();
+    }
+    $("aba-log").addEventListener("click", () => showTab("aba-log"));
+    $("aba-analise").addEventListener("click", () => showTab("aba-analise"));
 
     // --- The examples ----------------------------------------------------------------------
 

@@ -6,6 +6,7 @@ const { describe, test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const { spawnSync } = require("node:child_process");
 const fs = require("node:fs");
+const http = require("node:http");
 const path = require("node:path");
 const { chromium } = require("playwright-core");
 
@@ -53,7 +54,7 @@ before(async () => {
 after(() => browser?.close());
 
 // A fresh page, loaded and its engine ready; errors thrown inside it fail the test.
-async function openPage(t) {
+async function openPage(t, url = pageUrl) {
     const page = await browser.newPage({ viewport: { width: 1100, height: 700 } });
     const failures = [];
     page.on("pageerror", (error) => failures.push(error.message));
@@ -61,7 +62,7 @@ async function openPage(t) {
         await page.close();
         assert.deepEqual(failures, [], "errors in the page");
     });
-    await page.goto(pageUrl);
+    await page.goto(url);
     await page.waitForSelector("html[data-pronto]");
     return page;
 }
@@ -152,6 +153,35 @@ describe("zentrivox.analyse", () => {
             return out;
         });
         assert.deepEqual(messages, ["TypeError", "TypeError"]);
+    });
+});
+
+describe("the page's folder", () => {
+    test("is under 1 MB", () => {
+        const sizes = fs.readdirSync(pageDir).map((file) => fs.statSync(path.join(pageDir, file)).size);
+        assert.ok(sizes.length > 0);
+        assert.ok(sizes.reduce((a, b) => a + b) < 1000000, `${sizes.reduce((a, b) => a + b)} bytes`);
+    });
+
+    // Served by a plain static server, with the types any server gives by file extension.
+    test("works from a static web server", async (t) => {
+        const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css" };
+        const server = http.createServer((request, response) => {
+            const file = path.join(pageDir, path.basename(new URL(request.url, "http://x").pathname));
+            if (!fs.existsSync(file)) {
+                response.writeHead(404).end();
+                return;
+            }
+            response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+            response.end(fs.readFileSync(file));
+        });
+        await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+        t.after(() => server.close());
+        const page = await openPage(t, `http://127.0.0.1:${server.address().port}/index.html`);
+        const file = path.join(root, "examples/amplificador-inversor.net");
+        const before = await logMark(page);
+        await page.click('button[data-exemplo="amplificador-inversor.net"]');
+        assert.equal(await addedSince(page, before), runCli(file, {}).output);
     });
 });
 

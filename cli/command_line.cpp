@@ -171,8 +171,9 @@ const std::string& usageText() {
         }
         t += "\n"
              "Estados de saída: 0 todas as análises completas; 1 erro fatal no netlist;\n"
-             "2 uso incorreto ou arquivo que não pôde ser aberto; 3 análise interrompida\n"
-             "(limite de elementos, sistema singular ou erro de ponto flutuante).\n";
+             "2 uso incorreto, arquivo que não pôde ser aberto ou lido, ou saída que não\n"
+             "pôde ser escrita; 3 análise interrompida (limite de elementos, sistema\n"
+             "singular ou erro de ponto flutuante) ou valor não finito no relatório.\n";
         return t;
     }();
     return text;

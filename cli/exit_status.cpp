@@ -7,9 +7,11 @@ ExitStatus exitStatusOf(const NetlistOutcome& outcome) {
     if (!outcome.opened) return ExitStatus::failure;
     switch (outcome.analysis.status) {
         case AnalysisStatus::completed:
-            return ExitStatus::success;
+            return outcome.nonFinite.empty() ? ExitStatus::success : ExitStatus::endedEarly;
         case AnalysisStatus::fatalNetlistError:
             return ExitStatus::fatalNetlistError;
+        case AnalysisStatus::readError:
+            return ExitStatus::failure;
         case AnalysisStatus::elementLimit:
         case AnalysisStatus::singularSystem:
         case AnalysisStatus::floatingPointFault:

@@ -10,7 +10,8 @@ enum class ExitStatus {
     fatalNetlistError = 1,
     // bad usage, a netlist that could not be opened or read, output that could not be written
     failure = 2,
-    endedEarly = 3,  // element limit, singular system or floating-point fault
+    // element limit, singular system, floating-point fault, or a value reported not finite
+    endedEarly = 3,
 };
 
 // The status one netlist's outcome alone would give.

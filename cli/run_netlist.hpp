@@ -1,7 +1,9 @@
 // One netlist, named on the command line, from opening to its outcome, into any log.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "analysis.hpp"
 
@@ -11,6 +13,9 @@ struct NetlistOutcome {
     bool opened = false;
     int error = 0;             // errno: why it could not be opened
     AnalysisOutcome analysis;  // when opened
+    // The variables a completed report gave a value that is not finite (+INF, -NAN...), by
+    // their names in the log (Windows-1252).
+    std::vector<std::string> nonFinite;
 };
 
 // Opens `path` ("-" is standard input) and analyses it on `state`, which it resets first, into

@@ -20,13 +20,84 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
 
-// Standard error's account of an outcome, after the log has reached standard output.
-void explain(const NetlistOutcome& outcome, TerminalLog& log, std::FILE* err) {
-    if (!outcome.opened || outcome.analysis.status != AnalysisStatus::floatingPointFault) return;
+// The length of the UTF-8 sequence at the start of `text`, 0 when it is not one.
+std::size_t utf8SequenceLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80   ? 1
+                               : lead < 0xC2 ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF5 ? 4
+                                             : 0;
+    if (length == 0 || length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) return 0;
+    return length;
+}
+
+// A name from the command line as standard error shows it: as given, but its control codes and
+// the bytes that are not UTF-8 made visible.
+std::string shownName(std::string_view name) {
+    std::string shown;
+    while (!name.empty()) {
+        const std::size_t length = utf8SequenceLength(name);
+        const auto byte = static_cast<unsigned char>(name[0]);
+        if (length == 0 || byte < 0x20 || byte == 0x7F || byte == '\\') {
+            shown += escapeBytes(name.substr(0, 1));
+            name.remove_prefix(1);
+        } else {
+            shown.append(name.substr(0, length));
+            name.remove_prefix(length);
+        }
+    }
+    return shown;
+}
+
+// One line on standard error, after the log so far has reached standard output so that the two
+// keep their order on a terminal: the file's name as given, if any, then `text` (Windows-1252,
+// shown in the chosen encoding).
+void tell(TerminalLog& log, std::FILE* err, Encoding encoding, std::string_view name,
+          std::string_view text) {
     log.flush();
-    const std::string_view text = outcome.analysis.faultText();
-    std::fprintf(err, "zentrivox-cli: %.*s.\n", static_cast<int>(text.size()), text.data());
+    std::string line = "zentrivox-cli: ";
+    if (!name.empty()) line += shownName(name) + ": ";
+    if (encoding == Encoding::utf8) {
+        appendUtf8FromWindows1252(line, text);
+    } else {
+        line.append(text);
+    }
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), err);
     std::fflush(err);
+}
+
+// Standard error's account of an outcome that is not a clean success.
+void explain(std::string_view path, const NetlistOutcome& outcome, TerminalLog& log, std::FILE* err,
+             Encoding encoding) {
+    if (!outcome.opened) {
+        tell(log, err, encoding, path, std::strerror(outcome.error));
+        return;
+    }
+    switch (outcome.analysis.status) {
+        case AnalysisStatus::readError:
+            tell(log, err, encoding, path, std::strerror(outcome.analysis.readError));
+            break;
+        case AnalysisStatus::floatingPointFault:
+            tell(log, err, encoding, {}, std::string(outcome.analysis.faultText()) + ".");
+            break;
+        case AnalysisStatus::completed:
+            if (!outcome.nonFinite.empty()) {
+                std::string text = "valor n\xE3o finito em ";
+                for (const std::string& variable : outcome.nonFinite)
+                    text += (&variable == &outcome.nonFinite.front() ? "" : ", ") + variable;
+                tell(log, err, encoding, path, text);
+            }
+            break;
+        case AnalysisStatus::elementLimit:
+        case AnalysisStatus::singularSystem:
+        case AnalysisStatus::fatalNetlistError:
+            break;  // the log's last line says it
+    }
 }
 
 // A UTF-8 text written line by line through the log, so that it takes the chosen encoding.
@@ -135,7 +206,7 @@ ExitStatus runTerminal(const Options& options, std::FILE* out, std::FILE* err) {
     ExitStatus status = ExitStatus::success;
     for (const std::string& path : options.netlists) {
         const NetlistOutcome outcome = runNetlist(path, *state, log, showStamps);
-        explain(outcome, log, err);
+        explain(path, outcome, log, err, options.encoding);
         status = worse(status, exitStatusOf(outcome));
         if (status == ExitStatus::fatalNetlistError) break;
     }

@@ -1,6 +1,8 @@
 // runAnalysis: the phases in their fixed order, stopping at the first that ends the analysis.
 #include "analysis.hpp"
 
+#include <cerrno>
+
 #include "current_allocation.hpp"
 #include "linear_solver.hpp"
 #include "netlist_reader.hpp"
@@ -24,8 +26,14 @@ AnalysisOutcome runAnalysis(NetlistFile file, AnalysisState& state, OutputLog& l
         const bool fault = status == AnalysisStatus::floatingPointFault;
         return AnalysisOutcome{status, fault ? state.arithmetic.first() : FloatingPointFault::none};
     };
-    // 1-2. Reading, then the file is closed.
+    // 1-2. Reading, then the file is closed. The reader returns straight from the read that
+    // failed, so errno still tells why.
     AnalysisStatus status = readNetlist(file.get(), state, log);
+    if (status == AnalysisStatus::readError) {
+        AnalysisOutcome failed = outcome(status);
+        failed.readError = errno;
+        return failed;
+    }
     file.reset();
     if (status != AnalysisStatus::completed) return outcome(status);
     // 3. Current variables and contraction.

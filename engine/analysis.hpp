@@ -18,6 +18,7 @@ inline constexpr const char* kVersion = "2.1a - 11/8/2018";
 struct AnalysisOutcome {
     AnalysisStatus status = AnalysisStatus::completed;
     FloatingPointFault fault = FloatingPointFault::none;  // set with floatingPointFault
+    int readError = 0;                                    // errno, set with readError
 
     // The fault's message without the full stop; empty for any other outcome.
     std::string_view faultText() const { return faultMessage(fault); }

@@ -9,6 +9,7 @@ enum class AnalysisStatus {
     singularSystem,      // "Sistema singular": the analysis ends, the program goes on
     fatalNetlistError,   // the front end must end the program with exit status 1
     floatingPointFault,  // the analysis stopped at a faulting operation
+    readError,           // the netlist could not be read to its end: no report, the program goes on
 };
 
 }  // namespace zentrivox

@@ -13,18 +13,23 @@ struct FileCloser {
 };
 using NetlistFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// Opens a netlist for reading; empty when it cannot be opened or is a directory.
+// Opens a netlist for reading; empty when it cannot be opened or is a directory, errno telling
+// why (EISDIR for a directory).
 NetlistFile openNetlist(const char* path);
 
-// Standard input as a netlist; closing it leaves the process's standard input open.
+// Standard input as a netlist; closing it leaves the process's standard input open. Empty, with
+// errno set, as openNetlist, and EBADF when standard input is not open for reading.
 NetlistFile openStandardInput();
 
 // Room for one piece and its terminator.
 using LinePiece = char[kLinePieceLength + 1];
 
+enum class PieceRead { piece, endOfFile, readError };
+
 // Reads the next piece of a line, like fgets with 80 bytes of room: at most 79 characters,
 // stopping after an end-of-line. CR LF is one end-of-line, as in a Windows text-mode read; a lone
-// CR is an ordinary character. False at end of file (or on a read error) with nothing read.
-bool readLinePiece(std::FILE* file, LinePiece& piece);
+// CR is an ordinary character. endOfFile when nothing is left; readError, errno telling why, as
+// soon as a read fails, whatever the piece holds so far.
+PieceRead readLinePiece(std::FILE* file, LinePiece& piece);
 
 }  // namespace zentrivox

@@ -121,10 +121,20 @@ AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log
     auto& [line, nodes] = buffers();
     // 1-2. The title is never parsed; an empty file has an empty title.
     logLine(log, "Lendo netlist:");
-    if (!readLinePiece(file, line)) line[0] = '\0';
+    switch (readLinePiece(file, line)) {
+        case PieceRead::piece:
+            break;
+        case PieceRead::endOfFile:
+            line[0] = '\0';
+            break;
+        case PieceRead::readError:
+            return AnalysisStatus::readError;
+    }
     logLine(log, "Titulo: %s", line);
-    // 3. One element or comment per piece.
-    while (readLinePiece(file, line)) {
+    // 3. One element or comment per piece. A read error ends the reading at once, leaving errno
+    // as the failed read set it for the caller.
+    for (PieceRead read; (read = readLinePiece(file, line)) != PieceRead::endOfFile;) {
+        if (read == PieceRead::readError) return AnalysisStatus::readError;
         if (++state.elementCount > kMaxElements) {
             logLine(log, "O programa s\xF3 aceita at\xE9 %d elementos", kMaxElements);
             return AnalysisStatus::elementLimit;

@@ -10,8 +10,8 @@
 
 namespace zentrivox {
 
-// Reads every line of `file` into `state`. Ends with completed, elementLimit or
-// fatalNetlistError (after logging its message).
+// Reads every line of `file` into `state`. Ends with completed, elementLimit, fatalNetlistError
+// (after logging its message) or readError (errno as the failed read left it).
 AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log);
 
 // The variable index of a node name, added when new; nothing after the node limit is logged.

@@ -135,11 +135,98 @@ void appendCell(std::string& out, double value) {
     out.append(cell, writeCell(cell, value));
 }
 
+namespace {
+
+bool isSpace(char ch) {
+    return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
+}
+bool isDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
+bool isHexDigit(char ch) {
+    return isDigit(ch) || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F');
+}
+char lower(char ch) {
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+// The characters of `text` that "%lg" takes, one look-ahead character at a time and never
+// giving back more than that one: the length taken, or nothing where the conversion fails
+// before strtod is asked (an incomplete "nan" or "infinity", a sign or "0x" alone).
+std::optional<std::size_t> scanNumber(const char* text) {
+    std::size_t n = 0;
+    bool sign = false;
+    if (text[n] == '-' || text[n] == '+') {
+        sign = true;
+        if (text[++n] == '\0') return std::nullopt;
+    }
+    // Each letter of a word must come; "inf" may stop short of "infinity".
+    auto word = [&](std::string_view letters) {
+        for (const char letter : letters)
+            if (lower(text[n++]) != letter) return false;
+        return true;
+    };
+    if (lower(text[n]) == 'n') {
+        if (!word("nan")) return std::nullopt;
+        return n;
+    }
+    if (lower(text[n]) == 'i') {
+        if (!word("inf")) return std::nullopt;
+        if (lower(text[n]) == 'i' && !word("inity")) return std::nullopt;
+        return n;
+    }
+    bool hex = false, digit = false, dot = false, exponent = false;
+    char exponentLetter = 'e';
+    if (text[n] == '0') {
+        ++n;
+        if (lower(text[n]) == 'x') {
+            ++n;
+            hex = true;
+            exponentLetter = 'p';
+        } else {
+            digit = true;
+        }
+    }
+    for (;; ++n) {
+        const char ch = text[n];
+        if (isDigit(ch) || (hex && !exponent && isHexDigit(ch))) {
+            digit = true;
+        } else if (exponent && lower(text[n - 1]) == exponentLetter && (ch == '-' || ch == '+')) {
+        } else if (digit && !exponent && lower(ch) == exponentLetter) {
+            exponent = dot = true;
+        } else if (ch == '.' && !dot) {
+            dot = true;
+        } else {
+            break;
+        }
+    }
+    const std::size_t prefix = (sign ? 1 : 0) + (hex ? 2 : 0);
+    if (n == (sign ? 1u : 0u) || (hex && n == prefix)) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
 std::optional<double> readValue(const char* text, const char** end) {
+    while (isSpace(*text))
+        ++text;
+    const auto length = scanNumber(text);
+    if (!length) return std::nullopt;
+    // strtod sees only what was taken: "nan(1)" was taken as "nan", and "1e+" as itself.
+    char room[128];
+    std::string longer;
+    char* taken = room;
+    if (*length < sizeof room) {
+        std::memcpy(room, text, *length);
+        room[*length] = '\0';
+    } else {
+        longer.assign(text, *length);
+        taken = longer.data();
+    }
     char* stop = nullptr;
-    const double value = strtod_l(text, &stop, cLocale());
-    if (end != nullptr) *end = stop;
-    if (stop == text) return std::nullopt;
+    const double value = strtod_l(taken, &stop, cLocale());
+    if (stop == taken) return std::nullopt;
+    if (end != nullptr) *end = text + *length;
     return value;
 }
 

@@ -21,8 +21,11 @@ void appendCell(std::string& out, double value);
 // The same cell written at `out`, which has room for kMaxCellLength characters; returns its end.
 char* writeCell(char* out, double value);
 
-// The longest prefix of `text` (after leading white space) that strtod would take, in the C
-// locale: 1k reads as 1, k1 as nothing, 1e999 as infinity. `consumed` gets the characters used.
+// A number at the start of `text` (after leading white space) as sscanf's "%lg" reads it in the C
+// locale with the GNU C library, on every platform: it takes characters while they can continue
+// a number, then converts what it took as strtod does, and fails if strtod takes none of it.
+// So 1k reads as 1, k1 as nothing, 1e999 as infinity, 1e and 1e+ as 1, 0x. as 0, but 0x and
+// infinit as nothing. `end` gets the end of what it took (the "%n"), when it reads a value.
 std::optional<double> readValue(const char* text, const char** end = nullptr);
 
 }  // namespace zentrivox

@@ -24,6 +24,7 @@ test_packages=(
     clang-14 libclang-rt-14-dev                  # the fuzzer
     ngspice                                      # the independent simulator of the cross-check
     valgrind hyperfine                           # memory checks and timing
+    strace                                       # read errors injected into the terminal program
     texlive-latex-base texlive-latex-recommended # pdflatex compiles the LaTeX output
     "${web_packages[@]}" chromium                # the page, and the browser its tests drive
 )

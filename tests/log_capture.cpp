@@ -2,7 +2,9 @@
 #include "log_capture.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -36,6 +38,43 @@ NetlistFile fileWith(std::string_view bytes) {
     if (!file) throw std::runtime_error("no temporary file");
     std::fwrite(bytes.data(), 1, bytes.size(), file.get());
     std::rewind(file.get());
+    return file;
+}
+
+namespace {
+
+struct FailingSource {
+    std::string bytes;
+    std::size_t next = 0;
+    int error;
+};
+
+ssize_t readThenFail(void* cookie, char* buffer, std::size_t size) {
+    auto& source = *static_cast<FailingSource*>(cookie);
+    if (source.next == source.bytes.size()) {
+        errno = source.error;
+        return -1;
+    }
+    const std::size_t count = std::min(size, source.bytes.size() - source.next);
+    std::memcpy(buffer, source.bytes.data() + source.next, count);
+    source.next += count;
+    return static_cast<ssize_t>(count);
+}
+
+int closeSource(void* cookie) {
+    delete static_cast<FailingSource*>(cookie);
+    return 0;
+}
+
+}  // namespace
+
+NetlistFile fileFailingAfter(std::string_view bytes, int error) {
+    auto* source = new FailingSource{std::string(bytes), 0, error};
+    NetlistFile file(fopencookie(source, "rb", {readThenFail, nullptr, nullptr, closeSource}));
+    if (!file) {
+        delete source;
+        throw std::runtime_error("no cookie file");
+    }
     return file;
 }
 

@@ -23,6 +23,10 @@ std::vector<std::string> utf8(const std::vector<std::string>& lines);
 // An open file holding `bytes`, as the open command would hand it to the engine.
 NetlistFile fileWith(std::string_view bytes);
 
+// A file whose reads give `bytes` and then fail with errno `error`, as a disk or a network file
+// system can fail half way through.
+NetlistFile fileFailingAfter(std::string_view bytes, int error);
+
 struct LoggedRun {
     AnalysisOutcome outcome;
     std::vector<std::string> lines;  // in UTF-8

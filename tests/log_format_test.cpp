@@ -1,10 +1,13 @@
-// logLine's conversions and the value reader: printf's and strtod's results in any locale.
+// logLine's conversions and the value reader: printf's and sscanf's results in any locale.
 #include <gtest/gtest.h>
+
+#include <locale.h>
 
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <random>
 #include <stdexcept>
 
@@ -81,34 +84,134 @@ TEST(LogFormat, LongTextsAreWhole) {
     EXPECT_EQ(log.lines[0], "Arquivo " + longName + " inexistente");
 }
 
-TEST(ValueReader, TakesTheLongestNumberAtTheStart) {
+// The C library's own "%lg" in the C locale, whatever the process's locale: the reference.
+std::optional<double> sscanfValue(const char* text, std::size_t* used) {
+    const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    const locale_t previous = uselocale(c);
+    double value = 0;
+    int n = 0;
+    const int converted = std::sscanf(text, "%lg%n", &value, &n);
+    uselocale(previous);
+    freelocale(c);
+    if (converted != 1) return std::nullopt;
+    *used = static_cast<std::size_t>(n);
+    return value;
+}
+
+// sscanf takes characters while they can continue a number and only then converts them, so it
+// reads a start that never completes differently from strtod's longest prefix: "0x" and
+// "infinit" are no value at all, "1e+" is 1 with all three characters taken.
+TEST(ValueReader, ReadsAsSscanfDoes) {
     struct Case {
         const char* text;
-        bool converts;
-        double value;
-        std::size_t used;
+        std::optional<double> value;  // NaN: any NaN, of the sign given
+        std::size_t used;             // characters taken, white space included
     };
     const Case cases[] = {
-        {"1000", true, 1000, 4}, {"  1e3 x", true, 1000, 5}, {"-2.5E-3", true, -2.5e-3, 7},
-        {"1k", true, 1, 1},      {"k1", false, 0, 0},        {"", false, 0, 0},
-        {"-", false, 0, 0},      {"1e999", true, kInf, 5},   {"-1e999", true, -kInf, 6},
-        {"1e-999", true, 0, 6},  {"0x10", true, 16, 4},      {"inf", true, kInf, 3},
-        {"1,5", true, 1, 1},     {"+.5e1", true, 5, 5},      {"1e", true, 1, 1},
+        {"1000", 1000, 4},
+        {"  1e3 x", 1000, 5},
+        {"\t\n\v\f\r 7", 7, 7},
+        {"-2.5E-3", -2.5e-3, 7},
+        {"1k", 1, 1},
+        {"k1", {}, 0},
+        {"", {}, 0},
+        {"   ", {}, 0},
+        {"-", {}, 0},
+        {"+", {}, 0},
+        {"- 1", {}, 0},
+        {"--1", {}, 0},
+        {"1e999", kInf, 5},
+        {"-1e999", -kInf, 6},
+        {"1e-999", 0, 6},
+        {"4.9e-324", 4.9e-324, 8},
+        {"1,5", 1, 1},
+        {"+.5e1", 5, 5},
+        {".", {}, 0},
+        {"-.", {}, 0},
+        {".e1", {}, 0},
+        {"5.", 5, 2},
+        {"1.2.3", 1.2, 3},
+        {"1e", 1, 2},
+        {"1E", 1, 2},
+        {"1e+", 1, 3},
+        {"1e-", 1, 3},
+        {"1e+-5", 1, 3},
+        {"1ee5", 1, 2},
+        {"1e5.5", 1e5, 3},
+        {"1e+5", 1e5, 4},
+        {"0e", 0, 2},
+        {"007", 7, 3},
+        {"-0", -0.0, 2},
+        // Hexadecimal: "0x" alone is nothing, but with a point after it strtod takes the 0.
+        {"0x", {}, 0},
+        {"0X", {}, 0},
+        {"-0x", {}, 0},
+        {"0xg", {}, 0},
+        {"0x.", 0, 3},
+        {"0x.p1", 0, 3},
+        {"0x10", 16, 4},
+        {"0xfF", 255, 4},
+        {"-0x1p3", -8, 6},
+        {"0x1P-1", 0.5, 6},
+        {"0x1.8p1", 3, 7},
+        {"0x1p", 1, 4},
+        {"0x1p+", 1, 5},
+        {"0x1e", 30, 4},
+        {"0x1pf", 1, 4},
+        {"0xp1", {}, 0},
+        // The words, in any case: every letter of "nan" and of "infinity" once begun.
+        {"nan", kNaN, 3},
+        {"NaN", kNaN, 3},
+        {"-nan", -kNaN, 4},
+        {"nan(", kNaN, 3},
+        {"nan(12)", kNaN, 3},
+        {"na", {}, 0},
+        {"nax", {}, 0},
+        {"n", {}, 0},
+        {"inf", kInf, 3},
+        {"-INF", -kInf, 4},
+        {"+Inf5", kInf, 4},
+        {"in", {}, 0},
+        {"infx", kInf, 3},
+        {"infi", {}, 0},
+        {"infin", {}, 0},
+        {"infinit", {}, 0},
+        {"infinitx", {}, 0},
+        {"infinity", kInf, 8},
+        {"-InFiNiTy", -kInf, 9},
+        {"infinityy", kInf, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const char* end = nullptr;
         const auto value = readValue(c.text, &end);
-        ASSERT_EQ(value.has_value(), c.converts);
-        if (c.converts) {
-            EXPECT_EQ(*value, c.value);
-            EXPECT_EQ(static_cast<std::size_t>(end - c.text), c.used);
+        std::size_t referenceUsed = 0;
+        const auto reference = sscanfValue(c.text, &referenceUsed);
+        // The table, checked against the C library itself, and the reader against both.
+        ASSERT_EQ(reference.has_value(), c.value.has_value());
+        ASSERT_EQ(value.has_value(), c.value.has_value());
+        if (!c.value) continue;
+        EXPECT_EQ(referenceUsed, c.used);
+        EXPECT_EQ(static_cast<std::size_t>(end - c.text), c.used);
+        for (const double got : {*reference, *value}) {
+            EXPECT_EQ(std::signbit(got), std::signbit(*c.value));
+            if (std::isnan(*c.value)) {
+                EXPECT_TRUE(std::isnan(got));
+            } else {
+                EXPECT_EQ(got, *c.value);
+            }
         }
     }
-    const auto nan = readValue("-nan");
-    ASSERT_TRUE(nan.has_value());
-    EXPECT_TRUE(std::isnan(*nan));
-    EXPECT_TRUE(std::signbit(*nan));
+}
+
+// A long run of digits is taken whole, past any buffer of the size of a line.
+TEST(ValueReader, ALongNumberIsReadWhole) {
+    const std::string digits = "0." + std::string(300, '0') + "125e301";
+    const char* end = nullptr;
+    const auto value = readValue(digits.c_str(), &end);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(*value, 1.25);
+    EXPECT_EQ(end, digits.c_str() + digits.size());
 }
 
 // A Qt application takes LC_ALL from the environment: under a comma-decimal locale printf writes

@@ -1,6 +1,8 @@
 // The netlist format: pieces of 79 characters, kinds by first letter, tokens of 10, values by %lg.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -131,9 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Reader, LinesThatLackAFieldEndTheProgram) {
     // A missing field would otherwise be taken from the previous line: V2 would be a second
     // source across nodes 1 and 0.
-    const char* const lines[] = {"R2 1 0",   "R2 1 0 k1",  "R2 1",         "R2\n",
-                                 "G2 1 0 1", "E2 1 0 1 0", "F2 1 0 1 0 x", "H2 1 0 1",
-                                 "O2 1 0 2", "I2 1",       "V2 1 0 -"};
+    const char* const lines[] = {"R2 1 0", "R2 1 0 k1", "R2 1", "R2\n", "G2 1 0 1", "E2 1 0 1 0",
+                                 "F2 1 0 1 0 x", "H2 1 0 1", "O2 1 0 2", "I2 1", "V2 1 0 -",
+                                 // Numbers begun and never completed are no value.
+                                 "R2 1 0 0x", "V2 1 0 infinit", "I2 0 1 0xg", "G2 1 0 1 0 nax"};
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         std::string text = line;
@@ -196,6 +199,36 @@ TEST(Reader, NulEndsTheTextOfALine) {
     EXPECT_EQ(readingLines(run),
               (Lines{"Lendo netlist:", "Titulo: t\n", "V1 1 0 1", "R1 1 0 5", "Comentário: * a"}));
     EXPECT_EQ(run.outcome.status, AnalysisStatus::completed);
+}
+
+// A read that fails ends the reading at once: what was read before it is echoed, the piece it
+// cut short is not, and nothing after it is analysed, whatever the bytes already read would
+// have made of it.
+TEST(Reader, ReadErrorEndsTheAnalysisWithoutAReport) {
+    struct Case {
+        const char* what;
+        std::string before;  // the bytes read before the failing read
+        Lines reading;
+    } const cases[] = {
+        {"at the first read", "", {"Lendo netlist:"}},
+        {"inside the title", "Circuito sem fim", {"Lendo netlist:"}},
+        {"inside an element", "t\nV1 1 0 1\nR1 1 0", {"Lendo netlist:", "Titulo: t\n", "V1 1 0 1"}},
+        {"after a carriage return", "t\nV1 1 0 1\r", {"Lendo netlist:", "Titulo: t\n"}},
+        {"where the end of the file would be",
+         "t\nV1 1 0 1\nR1 1 0 1\n",
+         {"Lendo netlist:", "Titulo: t\n", "V1 1 0 1", "R1 1 0 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto state = std::make_unique<AnalysisState>();
+        CapturingLog log;
+        resetForNewAnalysis(*state);
+        const AnalysisOutcome outcome =
+            runAnalysis(fileFailingAfter(c.before, EIO), *state, log, [] { return false; });
+        EXPECT_EQ(outcome.status, AnalysisStatus::readError);
+        EXPECT_EQ(outcome.readError, EIO);
+        EXPECT_EQ(utf8(log.lines), c.reading);
+    }
 }
 
 }  // namespace

@@ -50,11 +50,12 @@ class Terminal : public ::testing::Test {
 
     // Runs the program with `arguments` (already quoted for the shell) and `input` on stdin;
     // `output` redirects standard output elsewhere (standard error always goes to "stderr").
+    // `program` replaces the program, for one that runs it (its path then among `arguments`).
     Result run(const std::string& arguments, const std::string& input = "",
-               const std::string& output = ">stdout") {
+               const std::string& output = ">stdout", const std::string& program = ZENTRIVOX_CLI) {
         std::ofstream(dir_ / "stdin", std::ios::binary) << input;
         std::ofstream(dir_ / "stdout", std::ios::binary).flush();
-        const std::string command = std::string("cd '") + dir_.string() + "' && '" + ZENTRIVOX_CLI +
+        const std::string command = std::string("cd '") + dir_.string() + "' && '" + program +
                                     "' " + arguments + " <stdin " + output + " 2>stderr";
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir_ / "stdout"),
@@ -131,6 +132,7 @@ TEST_F(Terminal, ExitStatuses) {
     netlist("singular.net", "s\nI1 0 1 1\n");
     netlist("zero.net", "z\nV1 1 0 1\nR1 1 0 0\n");
     netlist("fatal.net", "f\nV1 1 0 1\nx1 1 2\n");
+    netlist("nan.net", "n\nV1 1 0 nan\nR1 1 2 1\nR2 2 0 1\n");
     fs::create_directory(dir_ / "pasta.net");
     struct Case {
         const char* arguments;
@@ -145,10 +147,17 @@ TEST_F(Terminal, ExitStatuses) {
          "zentrivox-cli: Floating point division by zero.\n"},
         {"--no-stamps zero.net", 3, "O circuito tem 1 nós, 2 variáveis, 1 equações e 2 elementos",
          "zentrivox-cli: Floating point division by zero.\n"},
-        {"nada.net ok.net", 2, "Corrente jV1 (0): não calculada", ""},
-        {"ok.net pasta.net", 2, "Arquivo pasta.net inexistente", ""},
-        {"singular.net nada.net", 2, "Arquivo nada.net inexistente", ""},
-        {"ação.net", 2, "Arquivo ação.net inexistente", ""},
+        // A report of values that are not finite is no clean success.
+        {"nan.net ok.net", 3, "Corrente jV1 (0): não calculada",
+         "zentrivox-cli: nan.net: valor não finito em 1, 2\n"},
+        {"nada.net ok.net", 2, "Corrente jV1 (0): não calculada",
+         "zentrivox-cli: nada.net: No such file or directory\n"},
+        {"ok.net pasta.net", 2, "Arquivo pasta.net inexistente",
+         "zentrivox-cli: pasta.net: Is a directory\n"},
+        {"singular.net nada.net", 2, "Arquivo nada.net inexistente",
+         "zentrivox-cli: nada.net: No such file or directory\n"},
+        {"ação.net", 2, "Arquivo ação.net inexistente",
+         "zentrivox-cli: ação.net: No such file or directory\n"},
         // A fatal error ends the program at once: the file after it is never read.
         {"ok.net fatal.net ok.net", 1, "Elemento desconhecido: X1 1 2", ""},
         {"--no-stamps", 2, nullptr, nullptr},
@@ -241,6 +250,58 @@ TEST_F(Terminal, ClosedOutputNeverLandsOnAnInput) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "zentrivox-cli: Bad file descriptor\n");
     EXPECT_EQ(slurp(dir_ / "v.net"), bytes);
+}
+
+// A netlist that cannot be read to its end is not analysed as if it had ended there: no report,
+// the reason on standard error, status 2, and the next file goes on.
+TEST_F(Terminal, ReadErrors) {
+    netlist("ok.net", "ok\nV1 1 0 1\nR1 1 0 1\n");
+    const std::string okLog = run("ok.net").out;
+    struct Case {
+        const char* what;
+        std::string arguments, redirection;
+        std::string outStart;  // before ok.net's log
+        std::string err;
+    } const cases[] = {
+        {"a directory on standard input is a directory by name", "- ok.net", "</tmp >stdout",
+         "Arquivo - inexistente\n", "zentrivox-cli: -: Is a directory\n"},
+        {"closed standard input", "- ok.net", "<&- >stdout", "Arquivo - inexistente\n",
+         "zentrivox-cli: -: Bad file descriptor\n"},
+        {"a file whose first read fails", "/proc/self/mem ok.net", ">stdout", "Lendo netlist:\n",
+         "zentrivox-cli: /proc/self/mem: Input/output error\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = run(c.arguments, "", c.redirection);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, c.outStart + okLog);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// A read that fails half way through a netlist, injected by strace into the program's reads of
+// that file alone: the first 4 KiB hold half of the circuit.
+TEST_F(Terminal, ReadErrorHalfWayThrough) {
+    if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace cannot trace here (scripts/setup.sh --tests installs it)";
+    std::string bytes = "noventa nós\n";
+    for (int k = 0; k < 90; ++k)
+        bytes += "R" + std::to_string(k) + " " + std::to_string(k) + " " + std::to_string(k + 1) +
+                 " 1\n* " + std::string(70, 'c') + "\n";
+    bytes += "V1 90 0 1\n";
+    netlist("big.net", bytes);
+    const std::string program = ZENTRIVOX_CLI;
+    const Result whole = run("--no-stamps big.net");
+    ASSERT_EQ(whole.status, 0);
+    const Result cut =
+        run("-o /dev/null -P big.net -e trace=read -e inject=read:error=EIO:when=2+ '" + program +
+                "' --no-stamps big.net",
+            "", ">stdout", "strace");
+    EXPECT_EQ(cut.status, 2);
+    EXPECT_TRUE(cut.err.ends_with("zentrivox-cli: big.net: Input/output error\n")) << cut.err;
+    EXPECT_EQ(cut.out.find("Solução:"), std::string::npos);
+    EXPECT_TRUE(whole.out.starts_with(cut.out));
+    EXPECT_NE(cut.out.find("\nR40 40 41 1\n"), std::string::npos) << cut.out;
 }
 
 TEST(TerminalArguments, OptionsAndFiles) {

@@ -265,6 +265,10 @@ void TForm1::analyse(NetlistFile file) {
             showError(fromWindows1252(withoutEndOfLine(log_->lastText())));
             endProgram(1);
             break;
+        case AnalysisStatus::readError:
+            // The netlist was cut short: no report, the reason in the box, the window goes on.
+            showError(QString::fromLocal8Bit(std::strerror(outcome.readError)) + '.');
+            break;
         case AnalysisStatus::completed:
         case AnalysisStatus::elementLimit:
         case AnalysisStatus::singularSystem:

@@ -1,4 +1,8 @@
-// Fuzz target: a whole analysis of arbitrary bytes, stamps on and off, with checks on its log.
+// Fuzz target: a whole analysis of arbitrary bytes, stamps on and off, with checks on its log;
+// and the value reader against sscanf on every line of the bytes.
+#include <locale.h>
+
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +13,7 @@
 #include <vector>
 
 #include "analysis.hpp"
+#include "number_format.hpp"
 #include "text_encoding.hpp"
 
 #if defined(__clang__)
@@ -131,8 +136,40 @@ AnalysisOutcome analyse(const std::uint8_t* data, std::size_t size, bool stamps,
         case AnalysisStatus::floatingPointFault:
             require(log.reportStart == 0, "report after a floating-point fault");
             break;
+        case AnalysisStatus::readError:
+            require(false, "a read error from bytes in memory");
+            break;
     }
     return outcome;
+}
+
+// The value reader against the C library's own sscanf "%lg" in the C locale, on every line of
+// the input taken as text (a NUL ends it, as in the reader): the same value or none, and the
+// same characters taken.
+void compareWithSscanf(const std::uint8_t* data, std::size_t size) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    const locale_t previous = uselocale(c);
+    std::string text;
+    for (std::size_t start = 0; start < size;) {
+        const auto* const newline =
+            static_cast<const std::uint8_t*>(std::memchr(data + start, '\n', size - start));
+        const std::size_t end = newline ? static_cast<std::size_t>(newline - data) + 1 : size;
+        text.assign(reinterpret_cast<const char*>(data) + start, end - start);
+        start = end;
+        double reference = 0;
+        int used = 0;
+        const bool converted = std::sscanf(text.c_str(), "%lg%n", &reference, &used) == 1;
+        const char* stop = nullptr;
+        const auto value = readValue(text.c_str(), &stop);
+        require(value.has_value() == converted, "the value reader and sscanf disagree on a value");
+        if (!converted) continue;
+        require(stop == text.c_str() + used, "the value reader and sscanf take different lengths");
+        require(std::memcmp(&*value, &reference, sizeof reference) == 0 ||
+                    (std::isnan(*value) && std::isnan(reference) &&
+                     std::signbit(*value) == std::signbit(reference)),
+                "the value reader and sscanf read different values");
+    }
+    uselocale(previous);
 }
 
 // True when every element of `part` appears in `whole` in the same order.
@@ -147,6 +184,7 @@ bool isSubsequence(const std::vector<std::uint64_t>& part,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    compareWithSscanf(data, size);
     static HashingLog withStamps, withoutStamps, again;
     const AnalysisOutcome on = analyse(data, size, true, withStamps);
     const AnalysisOutcome off = analyse(data, size, false, withoutStamps);

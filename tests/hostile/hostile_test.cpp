@@ -358,16 +358,16 @@ std::vector<Case> cases() {
          ""},
         {"value_1e999_reads_as_infinity",
          "t\nV1 1 0 1e999\nR1 1 0 1\n",
-         0,
+         3,
          {"V1 1 0 +INF", "Tensão 1 (1): +INF"},
          "Corrente jV1 (0): não calculada",
-         ""},
+         "zentrivox-cli: hostile.net: valor não finito em 1\n"},
         {"value_minus_1e999",
          "t\nI1 1 0 -1e999\nR1 1 0 2\n",
-         0,
+         3,
          {"I1 1 0 -INF", "Tensão 1 (1): +INF"},
          "Tensão 1 (1): +INF",
-         ""},
+         "zentrivox-cli: hostile.net: valor não finito em 1\n"},
         // 1e-999 reads as 0; the right-hand side 0 divided by the pivot -1 is -0.
         {"value_1e_minus_999_reads_as_zero",
          "t\nV1 1 0 1e-999\nR1 1 0 1\n",
@@ -396,10 +396,10 @@ std::vector<Case> cases() {
         // A NaN from the file propagates quietly, and comparing it never faults.
         {"source_of_nan_propagates",
          "t\nV1 1 0 nan\nR1 1 0 1\n",
-         0,
+         3,
          {"V1 1 0 +NAN", "Tensão 1 (1): +NAN"},
          "Corrente jV1 (0): não calculada",
-         ""},
+         "zentrivox-cli: hostile.net: valor não finito em 1\n"},
         {"resistor_of_nan_is_no_pivot",
          "t\nI1 0 1 1\nR1 1 0 nan\n",
          3,
@@ -421,10 +421,10 @@ std::vector<Case> cases() {
          kOverflow},
         {"current_source_of_infinite_value",
          "t\nI1 0 1 inf\nR1 1 0 1\n",
-         0,
+         3,
          {"I1 0 1 +INF", "Tensão 1 (1): +INF"},
          "Tensão 1 (1): +INF",
-         ""},
+         "zentrivox-cli: hostile.net: valor não finito em 1\n"},
         // inf + (-inf) in node 1's right-hand side has no NaN operand: an invalid operation.
         {"opposite_infinite_sources",
          "t\nI1 0 1 inf\nI2 0 1 -inf\nR1 1 0 1\n",
@@ -492,7 +492,11 @@ TEST_P(Hostile, EndsAsTheRulesSayAndSparesTheNextAnalysis) {
     const std::string path = file("hostile.net", c.netlist);
     const CliRun run = runCli({"--no-stamps", path, kAmplifier});
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, c.err);
+    // Standard error names the file as given; the cases name it by its base name.
+    std::string err = run.err;
+    for (std::size_t at; (at = err.find(path)) != std::string::npos;)
+        err.replace(at, path.size(), "hostile.net");
+    EXPECT_EQ(err, c.err);
 
     std::vector<std::string> lines = linesOf(run.out);
     ASSERT_FALSE(lines.empty());
@@ -576,27 +580,33 @@ TEST_F(HostileFiles, NetlistsThatCannotBeOpened) {
     const std::string regular = file("regular.net", "t\n");
     struct Unopenable {
         std::string path;
-        std::string shown;  // the name in the log, when it differs from the path
+        std::string reason;      // standard error's, after the name
+        std::string shown = {};  // the name in the log, when it differs from the path
+        std::string told = {};   // the name on standard error, when it differs from the path
         bool needsNonRoot = false;
     };
     std::ofstream(dir_ / "unreadable.net") << "t\nR1 1 0 1\n";
     fs::permissions(dir_ / "unreadable.net", fs::perms::none);
+    fs::create_symlink("loop.net", dir_ / "loop.net");
     const std::string dir = dir_.string();
     const std::vector<Unopenable> paths = {
-        {dir, ""},                            // a directory
-        {regular + "/inside.net", ""},        // a path through a file
-        {dir + "/missing.net", ""},           // nothing there
-        {dir + "/unreadable.net", "", true},  // no read permission
-        // A name that is not all UTF-8: the stray byte shows as '?'.
-        {dir + "/n\xC3\xB3-\xFF.net", dir + "/nó-?.net"},
+        {dir, "Is a directory"},
+        {regular + "/inside.net", "Not a directory"},
+        {dir + "/missing.net", "No such file or directory"},
+        {dir + "/unreadable.net", "Permission denied", "", "", true},
+        {dir + "/loop.net", "Too many levels of symbolic links"},
+        // A name that is not all UTF-8: the stray byte shows as '?' in the log, and escaped
+        // with the control codes on standard error.
+        {dir + "/n\xC3\xB3-\xFF\x1B.net", "No such file or directory", dir + "/nó-?\x1B.net",
+         dir + "/nó-\\xff\\x1b.net"},
     };
-    for (const auto& [path, shown, needsNonRoot] : paths) {
+    for (const auto& [path, reason, shown, told, needsNonRoot] : paths) {
         SCOPED_TRACE(path);
         // Root reads any file whatever its mode bits, so this one row is not a test there.
         if (needsNonRoot && geteuid() == 0) continue;
         const CliRun run = runCli({"--no-stamps", path, kAmplifier});
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, "zentrivox-cli: " + (told.empty() ? path : told) + ": " + reason + "\n");
         std::vector<std::string> expected = {"Arquivo " + (shown.empty() ? path : shown) +
                                              " inexistente"};
         expected.insert(expected.end(), amplifierLog().begin(), amplifierLog().end());

@@ -166,6 +166,19 @@ TEST_F(WindowTest, ZeroResistorShowsTheFaultAndTheWindowGoesOn) {
     EXPECT_EQ(box->texts.size(), 1);
 }
 
+// A netlist whose read fails (procfs's own memory file fails at its first byte) is not taken as
+// an empty circuit: no report, the reason in the box, the window goes on.
+TEST_F(WindowTest, ReadErrorShowsTheReasonAndTheWindowGoesOn) {
+    abrir({"/proc/self/mem"});
+    ASSERT_EQ(box->texts, QStringList{"Input/output error."});
+    EXPECT_EQ(lines(), kStartLines + QStringList{"Lendo netlist:"});
+    EXPECT_TRUE(form->isVisible());
+
+    abrir({netlist("divisor.net", kDivider)});
+    EXPECT_EQ(lines(), kStartLines + QStringList{"Lendo netlist:"} + engineLines(kDivider));
+    EXPECT_EQ(box->texts.size(), 1);
+}
+
 struct FatalCase {
     const char* name;
     std::string netlist;

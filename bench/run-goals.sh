@@ -4,7 +4,9 @@
 #      the same log bytes from a file to /dev/null (at most 15 times);
 #   2. zentrivox-cli --no-stamps on the 100-node grid against ngspice -b on the same grid as an
 #      .op deck (at most 0.25 times);
-#   3. the window's goals, through bench/window-goal.sh when it is there.
+#   3. the window's goals, through bench/window-goal.sh when it is there;
+#   4. zentrivox-cli --json on the heavy stamps case against cat of its own output (at most 10
+#      times).
 # Ratios of medians of several runs after warm-up. Exit status 0 when every ratio is within its
 # goal, 1 otherwise.
 #   bench/run-goals.sh [RUNS]      (default: 20)
@@ -68,6 +70,15 @@ echo "== Goal 2: 100-node grid, no stamps, against ngspice -b on the same grid"
 judge "2. zentrivox-cli --no-stamps grid vs ngspice -b" \
     "$(median "$work/grid.csv" zentrivox)" "$(median "$work/grid.csv" ngspice)" 0.25
 
+echo
+"$cli" --json "$circuits/heavy.net" >"$work/heavy.json"
+echo "== Goal 4: --json on the heavy case, $(wc -c <"$work/heavy.json") bytes of JSON"
+hyperfine --style basic -N --warmup 3 --runs "$runs" --output null --export-csv "$work/json.csv" \
+    -n cat "cat $work/heavy.json" \
+    -n json "$cli --json $circuits/heavy.net"
+judge "4. zentrivox-cli --json heavy vs cat of it" \
+    "$(median "$work/json.csv" json)" "$(median "$work/json.csv" cat)" 10
+
 window=""
 if [ -x bench/window-goal.sh ]; then
     echo
@@ -78,10 +89,11 @@ fi
 
 echo
 echo "== Ratios of medians"
-printf '%s\n' "${summary[@]}"
+printf '%s\n' "${summary[@]}" | grep -v '^4\.' || true
 if [ -n "$window" ]; then
     grep -E "ratio" <<<"$window" | sed 's/^/3. /'
 else
     echo "3. the window: bench/window-goal.sh is not here"
 fi
+printf '%s\n' "${summary[@]}" | grep '^4\.' || true
 exit "$status"

@@ -114,7 +114,10 @@ void logText(TerminalLog& log, std::string_view utf8) {
 // be opened.
 class LastLineLog : public OutputLog {
   public:
-    void appendLine(std::string_view text) override { last_.assign(text); }
+    void appendLine(std::string_view text) override {
+        if (text.ends_with('\n')) text.remove_suffix(1);  // a netlist's line keeps its own
+        last_.assign(text);
+    }
     const std::string& last() const { return last_; }
 
   private:
@@ -153,7 +156,15 @@ ExitStatus runViews(const Options& options, std::FILE* out, std::FILE* err) {
         LastLineLog log;
         const NetlistOutcome outcome =
             runNetlist(path, *state, log, showStamps, RecordRequest{record.get(), options.exact});
-        if (outcome.opened) record->status = outcome.analysis.status;  // the outcome decides
+        if (outcome.opened) {
+            // The outcome decides; the text that ended the analysis is the log's last line, or
+            // the fault's, which the log does not write.
+            record->status = outcome.analysis.status;
+            if (record->message.empty() && record->status != AnalysisStatus::completed)
+                record->message = record->status == AnalysisStatus::floatingPointFault
+                                      ? std::string(outcome.analysis.faultText())
+                                      : log.last();
+        }
         std::string text = renderView(options, path, outcome, *record, log.last());
         // JSON is UTF-8 by definition; the other views follow the chosen encoding.
         if (options.encoding == Encoding::windows1252 && options.output != Options::Output::json)

@@ -3,7 +3,9 @@
 
 #include <cerrno>
 
+#include "circuit_diagnosis.hpp"
 #include "current_allocation.hpp"
+#include "exact_analysis.hpp"
 #include "linear_solver.hpp"
 #include "netlist_reader.hpp"
 #include "solution_report.hpp"
@@ -20,9 +22,52 @@ void resetForNewAnalysis(AnalysisState& state) {
     state.variableNames[0] = VariableName{'0', '\0'};
 }
 
+namespace {
+
+// How far an analysis went: the diagnosis needs the circuit read, and the contraction done for
+// the system's size and maps.
+enum class Reached { reading, contraction, system };
+
+// The exact analysis and the diagnosis, once the analysis has ended with `status`.
+void recordFindings(const AnalysisState& state, const RecordRequest& request, AnalysisStatus status,
+                    Reached reached) {
+    const bool contracted = reached == Reached::system;
+    AnalysisRecord& record = *request.record;
+    if (request.exact) {
+        if (contracted) {
+            record.exact = runExactAnalysis(state);
+        } else {
+            record.exact.emplace();
+            record.exact->message = "A an\xE1lise parou antes de montar o sistema.";
+        }
+    }
+    // Only a contraction that fails ("Circuito inv\xE1lido") among the netlist's fatal errors
+    // has a cause in the circuit; running over the variable limit is the other one.
+    const bool invalid = status == AnalysisStatus::fatalNetlistError &&
+                         reached == Reached::contraction && state.variableCount <= kMaxVariables;
+    if (status != AnalysisStatus::completed && status != AnalysisStatus::singularSystem && !invalid)
+        return;
+    DiagnosisInput input{status, contracted, nullptr, nullptr};
+    for (const EliminationStep& step : record.steps)
+        if (step.singular) input.singularStep = &step;
+    std::optional<ExactRecord> outcome;
+    if (record.exact) {
+        input.exact = &*record.exact;
+    } else if (status == AnalysisStatus::singularSystem) {
+        // Singular in double precision: the exact system tells a small pivot from a zero one.
+        outcome = runExactAnalysis(state, ExactDetail::outcome);
+        input.exact = &*outcome;
+    }
+    record.diagnosis = diagnoseCircuit(state, input);
+}
+
+}  // namespace
+
 AnalysisOutcome runAnalysis(NetlistFile file, AnalysisState& state, OutputLog& log,
-                            const ShowStamps& showStamps, [[maybe_unused]] RecordRequest request) {
+                            const ShowStamps& showStamps, RecordRequest request) {
+    Reached reached = Reached::reading;
     auto outcome = [&](AnalysisStatus status) {
+        if (request.record != nullptr) recordFindings(state, request, status, reached);
         const bool fault = status == AnalysisStatus::floatingPointFault;
         return AnalysisOutcome{status, fault ? state.arithmetic.first() : FloatingPointFault::none};
     };
@@ -37,8 +82,10 @@ AnalysisOutcome runAnalysis(NetlistFile file, AnalysisState& state, OutputLog& l
     file.reset();
     if (status != AnalysisStatus::completed) return outcome(status);
     // 3. Current variables and contraction.
+    reached = Reached::contraction;
     if ((status = allocateCurrents(state, log)) != AnalysisStatus::completed)
         return outcome(status);
+    reached = Reached::system;
     // 4. Assembly.
     if ((status = assembleSystem(state, showStamps, log)) != AnalysisStatus::completed)
         return outcome(status);

@@ -79,9 +79,11 @@ std::string joinNames(const std::vector<std::string>& names) {
 
 // The system with labelled rows and columns; a cell marked by `marked` gets a '*' after it.
 // Zero shows as "." so that the structure stands out.
+// Rows are labelled by `origins` (the row each position held first) when given.
 void appendSystem(std::string& out, const AnalysisRecord& record,
                   const std::function<const std::string&(int, int)>& cell,
-                  const std::function<bool(int, int)>& marked) {
+                  const std::function<bool(int, int)>& marked,
+                  const std::vector<int>& origins = {}) {
     const int n = record.equationCount;
     if (n <= 0) return;
     std::vector<std::string> columns;
@@ -90,7 +92,8 @@ void appendSystem(std::string& out, const AnalysisRecord& record,
     std::vector<std::string> rows;
     std::size_t rowWidth = 0;
     for (int r = 1; r <= n; ++r) {
-        rows.push_back(rowLabel(record, r));
+        const auto position = static_cast<std::size_t>(r - 1);
+        rows.push_back(rowLabel(record, position < origins.size() ? origins[position] : r));
         rowWidth = std::max(rowWidth, width(rows.back()));
     }
     auto shown = [&](int r, int c) -> std::string {
@@ -145,7 +148,7 @@ void appendElements(std::string& out, const AnalysisRecord& record, const ExactR
     appendTable(out, rows, {false, false, false, true});
     const bool fourNodes = std::any_of(record.elements.begin(), record.elements.end(),
                                        [](const RecordedElement& e) { return e.nodes.size() > 2; });
-    if (fourNodes) out += "  (quatro nós: a saída <- a entrada que a controla)\n";
+    if (fourNodes) out += "  (quatro nós: a saída <- a entrada)\n";
 }
 
 std::string_view variableKindText(VariableKind kind) {
@@ -259,8 +262,11 @@ void appendSteps(std::string& out, const AnalysisRecord& record, const ExactReco
                          : "o maior valor, " + step.pivot +
                                ", fica abaixo do limite 1e-09: o sistema é singular.\n";
         } else {
+            const auto held = static_cast<std::size_t>(step.column - 1);
+            const int origin =
+                held < step.rowOrigins.size() ? step.rowOrigins[held] : step.pivotRow;
             out += "pivô " + step.pivot + " na linha " + std::to_string(step.pivotRow) + " (" +
-                   rowLabel(record, step.pivotRow) + ")";
+                   rowLabel(record, origin) + ")";
             if (step.exchanged)
                 out += "; troca as linhas " + std::to_string(step.column) + " e " +
                        std::to_string(step.pivotRow);
@@ -278,7 +284,7 @@ void appendSteps(std::string& out, const AnalysisRecord& record, const ExactReco
                     .cells[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(n + 1) +
                            static_cast<std::size_t>(c - 1)];
             },
-            [&](int r, int) { return rows.count(r) != 0; });
+            [&](int r, int) { return rows.count(r) != 0; }, step.rowOrigins);
     }
 }
 

@@ -247,6 +247,8 @@ std::string_view outcomeName(AnalysisStatus status) {
             return "fatal-netlist-error";
         case AnalysisStatus::floatingPointFault:
             return "floating-point-fault";
+        case AnalysisStatus::readError:
+            return "unreadable";  // read only in part: no more use than a file never opened
     }
     return "";
 }

@@ -122,9 +122,10 @@ std::string mathNumber(const std::string& value) {
 
 // The system as an array: a header of column labels, rows with their labels, the right-hand
 // side after a bar. Cells for which `boxed` holds are boxed.
+// Rows are labelled by `origins` (the row each position held first) when given.
 template <typename Cell, typename Boxed>
 void appendSystem(std::string& out, const AnalysisRecord& record, const Cell& cell,
-                  const Boxed& boxed) {
+                  const Boxed& boxed, const std::vector<int>& origins = {}) {
     const int n = record.equationCount;
     out += "\\[\n\\begin{array}{r|";
     out.append(static_cast<std::size_t>(n), 'r');
@@ -133,7 +134,8 @@ void appendSystem(std::string& out, const AnalysisRecord& record, const Cell& ce
         out += " & " + mathLabel(columnLabel(record, c));
     out += " \\\\ \\hline\n";
     for (int r = 1; r <= n; ++r) {
-        out += mathLabel(rowLabel(record, r));
+        const auto position = static_cast<std::size_t>(r - 1);
+        out += mathLabel(rowLabel(record, position < origins.size() ? origins[position] : r));
         for (int c = 1; c <= n + 1; ++c) {
             const std::string value = mathNumber(cell(r, c));
             out += " & " + (boxed(r, c) ? "\\boxed{" + value + "}" : value);
@@ -221,7 +223,7 @@ void appendSteps(std::string& out, const AnalysisRecord& record, const ExactReco
                     .cells[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(n + 1) +
                            static_cast<std::size_t>(c - 1)];
             },
-            [&](int r, int) { return rows.count(r) != 0; });
+            [&](int r, int) { return rows.count(r) != 0; }, step.rowOrigins);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "number_format.hpp"
+#include "stamp_formulas.hpp"
 
 namespace zentrivox {
 namespace {
@@ -20,37 +21,21 @@ void subtractEntry(AnalysisState& state, int row, int column, double value) {
     entry = state.arithmetic.subtract(entry, value);
 }
 
-void stampElement(AnalysisState& state, const Element& e) {
-    switch (e.name[0]) {
-        case 'R':
-            stampConductance(state, state.arithmetic.divide(1, e.value), e.a, e.b);
-            break;
-        case 'G':
-            stampTransconductance(state, e.value, e.a, e.b, e.c, e.d);
-            break;
-        case 'I':
-            stampCurrentSource(state, e.value, e.a, e.b);
-            break;
-        case 'V':  // row x: v_a - v_b = value
-            stampTransconductance(state, 1, 0, e.x, e.a, e.b);
-            stampCurrentSource(state, e.value, e.x, 0);
-            break;
-        case 'E':  // row x: v_a - v_b = value (v_c - v_d)
-            stampTransconductance(state, 1, 0, e.x, e.a, e.b);
-            stampTransconductance(state, e.value, e.x, 0, e.c, e.d);
-            break;
-        case 'F':  // column x: the controlling current, from c to d through the short
-            stampTransconductance(state, e.value, e.a, e.b, e.x, 0);
-            stampTransconductance(state, 1, e.c, e.d, e.x, 0);
-            break;
-        case 'H':  // row y: v_a - v_b = value times the current x
-            stampTransconductance(state, 1, 0, e.y, e.a, e.b);
-            stampTransconductance(state, e.value, e.y, 0, e.x, 0);
-            stampTransconductance(state, 1, e.c, e.d, e.x, 0);
-            break;
-        default:  // an op-amp is all contraction
-            break;
+// The double-precision primitives, every operation checked for faults.
+struct DoubleStamps {
+    AnalysisState& state;
+    double value(const Element& e) const { return e.value; }
+    double one() const { return 1; }
+    double reciprocal(double x) { return state.arithmetic.divide(1, x); }
+    void transconductance(double g, int a, int b, int c, int d) {
+        stampTransconductance(state, g, a, b, c, d);
     }
+    void currentSource(double x, int a, int b) { stampCurrentSource(state, x, a, b); }
+};
+
+void stampElement(AnalysisState& state, const Element& e) {
+    DoubleStamps stamps{state};
+    stampFormulas(stamps, e);
 }
 
 }  // namespace

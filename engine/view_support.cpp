@@ -1,6 +1,8 @@
 // The record read as text for the views: labels, numbers, fractions, the system replayed.
 #include "view_support.hpp"
 
+#include <utility>
+
 #include "number_format.hpp"
 #include "text_encoding.hpp"
 
@@ -91,10 +93,28 @@ const std::string& ReplayedSystem::at(int row, int column) const {
 
 std::vector<StepText> stepTexts(const AnalysisRecord& record, const ExactRecord* exact) {
     std::vector<StepText> texts;
+    std::vector<int> origins;
+    for (int r = 1; r <= record.equationCount; ++r)
+        origins.push_back(r);
+    auto follow = [&](StepText& text) {
+        const auto a = static_cast<std::size_t>(text.column - 1);
+        const auto b = static_cast<std::size_t>(text.pivotRow - 1);
+        if (text.exchanged && a < origins.size() && b < origins.size())
+            std::swap(origins[a], origins[b]);
+        text.rowOrigins = origins;
+    };
     if (exact) {
-        for (const ExactRecord::Step& step : exact->steps)
-            texts.push_back({step.column, step.pivotRow, step.pivot, step.exchanged, step.singular,
-                             step.changedRows, step.after});
+        for (const ExactRecord::Step& step : exact->steps) {
+            texts.push_back({step.column,
+                             step.pivotRow,
+                             step.pivot,
+                             step.exchanged,
+                             step.singular,
+                             step.changedRows,
+                             step.after,
+                             {}});
+            follow(texts.back());
+        }
         return texts;
     }
     for (const EliminationStep& step : record.steps) {
@@ -104,7 +124,9 @@ std::vector<StepText> stepTexts(const AnalysisRecord& record, const ExactRecord*
                       step.exchanged,
                       step.singular,
                       step.changedRows,
+                      {},
                       {}};
+        follow(text);
         text.cells.reserve(step.after.cells.size());
         for (const double cell : step.after.cells)
             text.cells.push_back(generalText(cell));

@@ -55,6 +55,8 @@ struct StepText {
     bool exchanged = false, singular = false;
     std::vector<int> changedRows;
     std::vector<std::string> cells;  // the system after the step, row by row
+    std::vector<int> rowOrigins;     // the row each position held before the elimination:
+                                     // exchanges move equations, and their labels with them
 };
 
 // The steps to render: the exact analysis has its own, which may go further.

@@ -12,6 +12,7 @@ build_packages=(
     g++ make cmake pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev   # the default preset builds tests and benchmarks
     qt6-base-dev fonts-liberation                # the window and its fixed-pitch font
+    libboost-dev libgmp-dev                      # exact fractions (GMP speeds up their integers)
     nlohmann-json3-dev                           # the JSON output
 )
 

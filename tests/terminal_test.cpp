@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
 
@@ -180,6 +181,103 @@ TEST_F(Terminal, ExitStatuses) {
     }
 }
 
+// The JSON objects of one run, one per line.
+std::vector<nlohmann::json> jsonLines(const std::string& out) {
+    std::vector<nlohmann::json> objects;
+    for (std::size_t start = 0; start < out.size();) {
+        const std::size_t end = out.find('\n', start);
+        objects.push_back(nlohmann::json::parse(out.substr(start, end - start)));
+        start = end + 1;
+    }
+    return objects;
+}
+
+// Every outcome in JSON, the exit statuses as with the log, and a fatal error's object written
+// before the program ends.
+TEST_F(Terminal, JsonLinesKeepTheExitStatuses) {
+    netlist("ok.net", "ok\nV1 1 0 1\nR1 1 0 1\n");
+    netlist("singular.net", "s\nI1 0 1 1\n");
+    netlist("zero.net", "z\nV1 1 0 1\nR1 1 0 0\n");
+    netlist("fatal.net", "f\nV1 1 0 1\nx1 1 2\n");
+    std::string many = "muitos\n";
+    for (int k = 0; k <= 500; ++k)
+        many += "R" + std::to_string(k) + " 1 0 1\n";
+    netlist("many.net", many);
+    struct Case {
+        const char* arguments;
+        int status;
+        std::vector<const char*> outcomes;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"ok.net", 0, {"completed"}, ""},
+        {"ok.net singular.net", 3, {"completed", "singular-system"}, ""},
+        {"zero.net",
+         3,
+         {"floating-point-fault"},
+         "zentrivox-cli: Floating point division by zero.\n"},
+        {"many.net ok.net", 3, {"element-limit", "completed"}, ""},
+        {"nada.net ok.net", 2, {"unreadable", "completed"}, ""},
+        {"ok.net fatal.net ok.net", 1, {"completed", "fatal-netlist-error"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Result r = run(std::string("--json ") + c.arguments);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        const std::vector<nlohmann::json> objects = jsonLines(r.out);
+        ASSERT_EQ(objects.size(), c.outcomes.size()) << r.out;
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            EXPECT_EQ(objects[i]["outcome"], c.outcomes[i]);
+            if (objects[i]["outcome"] == "completed") {
+                EXPECT_TRUE(objects[i]["message"].is_null());
+            } else {
+                EXPECT_TRUE(objects[i]["message"].is_string()) << objects[i]["message"];
+            }
+        }
+    }
+    const auto unreadable = jsonLines(run("--json nada.net").out);
+    EXPECT_EQ(unreadable[0]["file"], "nada.net");
+    EXPECT_EQ(unreadable[0]["message"], "Arquivo nada.net inexistente");
+    const auto fatal = jsonLines(run("--json fatal.net").out);
+    EXPECT_EQ(fatal[0]["message"], "Elemento desconhecido: X1 1 2");
+}
+
+// Each view replaces the log and follows the options; without them the log is as it was.
+TEST_F(Terminal, ViewsInPlaceOfTheLog) {
+    const std::string amplifier = "'" + kAmplifier + "'";
+    const Result log = run(amplifier);
+    ASSERT_EQ(log.out.rfind("Lendo netlist:\n", 0), 0u);
+    struct Case {
+        const char* options;
+        const char* start;
+    } const cases[] = {
+        {"--explain", "Netlist: "},
+        {"--explain --exact --no-stamps", "Netlist: "},
+        {"--json", "{\"file\":"},
+        {"--json --exact", "{\"file\":"},
+        {"--latex", "% zentrivox-cli --latex: "},
+        {"--latex --exact", "% zentrivox-cli --latex: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const Result r = run(std::string(c.options) + " " + amplifier);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out.rfind(c.start, 0), 0u) << r.out;
+        EXPECT_EQ(r.out.find("Lendo netlist"), std::string::npos);
+    }
+    const Result explained = run("--explain " + amplifier);
+    EXPECT_NE(explained.out.find("Título: Amplificador inversor de ganho -10"), std::string::npos);
+    EXPECT_EQ(run("--explain --encoding=cp1252 " + amplifier).out,
+              windows1252FromUtf8(explained.out));
+    const auto json = jsonLines(run("--json --no-stamps " + amplifier + " " + amplifier).out);
+    ASSERT_EQ(json.size(), 2u);
+    EXPECT_FALSE(json[0].contains("stamps"));
+    EXPECT_EQ(json[1]["title"], "Amplificador inversor de ganho -10");
+    EXPECT_EQ(jsonLines(run("--json --exact " + amplifier).out)[0]["solution"][2]["exact"], "-10");
+}
+
 // Help and version honour the encoding; usage errors show the help on standard error.
 TEST_F(Terminal, HelpAndVersion) {
     struct Case {
@@ -315,6 +413,31 @@ TEST(TerminalArguments, OptionsAndFiles) {
     EXPECT_EQ(std::get<std::string>(cli::parseArguments({})), "falta o NETLIST");
     EXPECT_EQ(std::get<std::string>(cli::parseArguments({"-x", "a.net"})),
               "opção desconhecida: -x");
+}
+
+TEST(TerminalArguments, OneOutputInPlaceOfTheLog) {
+    using cli::Options;
+    const struct {
+        std::vector<std::string_view> arguments;
+        Options::Output output;
+        bool exact;
+    } accepted[] = {
+        {{"a.net"}, Options::Output::log, false},
+        {{"--explain", "a.net"}, Options::Output::explain, false},
+        {{"--json", "--exact", "a.net"}, Options::Output::json, true},
+        {{"--exact", "--latex", "a.net"}, Options::Output::latex, true},
+        {{"--json", "--json", "a.net"}, Options::Output::json, false},
+    };
+    for (const auto& c : accepted) {
+        const auto parsed = cli::parseArguments(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<std::string>(parsed);
+        EXPECT_EQ(std::get<Options>(parsed).output, c.output);
+        EXPECT_EQ(std::get<Options>(parsed).exact, c.exact);
+    }
+    EXPECT_EQ(std::get<std::string>(cli::parseArguments({"--json", "--latex", "a.net"})),
+              "escolha uma só saída: --explain, --json ou --latex");
+    EXPECT_EQ(std::get<std::string>(cli::parseArguments({"--exact", "a.net"})),
+              "--exact vale com --explain, --json ou --latex");
 }
 
 // A refused argument is echoed with its control codes and other bytes visible, not sent raw to

@@ -12,7 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "analysis.hpp"
+#include "explain_view.hpp"
+#include "json_view.hpp"
+#include "latex_view.hpp"
 #include "number_format.hpp"
 #include "text_encoding.hpp"
 
@@ -103,14 +108,15 @@ NetlistFile openBytes(const std::uint8_t* data, std::size_t size) {
     return NetlistFile(fmemopen(const_cast<std::uint8_t*>(data), size, "rb"));
 }
 
-AnalysisOutcome analyse(const std::uint8_t* data, std::size_t size, bool stamps, HashingLog& log) {
+AnalysisOutcome analyse(const std::uint8_t* data, std::size_t size, bool stamps, HashingLog& log,
+                        RecordRequest request = {}) {
     AnalysisState& state = sharedState();
     log.clear();
     resetForNewAnalysis(state);
     NetlistFile file = openBytes(data, size);
     require(file != nullptr, "cannot open the input as a file");
-    const AnalysisOutcome outcome =
-        runAnalysis(std::move(file), state, log, [stamps] { return stamps; });
+    const AnalysisOutcome outcome = runAnalysis(
+        std::move(file), state, log, [stamps] { return stamps; }, request);
 
     require(!log.hashes.empty(), "empty log");
     const bool faulted = outcome.status == AnalysisStatus::floatingPointFault;
@@ -181,6 +187,22 @@ bool isSubsequence(const std::vector<std::uint64_t>& part,
     return at == part.size();
 }
 
+// The views of a recorded analysis: each renders, and the JSON parses back to the outcome.
+void checkViews(const AnalysisRecord& record, AnalysisStatus status, bool exact) {
+    const nlohmann::json json =
+        nlohmann::json::parse(renderJson(record, "fuzz.net", {true, exact}), nullptr, false);
+    require(!json.is_discarded(), "the JSON does not parse");
+    require(json["outcome"] == outcomeName(status), "the JSON names another outcome");
+    require(json["solution"].size() == record.solution.size(), "the JSON lost solution entries");
+    // The text views with the final system only: every stamp's printout of the largest systems
+    // would take most of the time.
+    const std::string explained = renderExplain(record, "fuzz.net", {false, exact});
+    require(!explained.empty(), "empty explanation");
+    const std::string latex = renderLatex(record, "fuzz.net", {false, exact});
+    for (const char ch : latex)
+        require(ch == '\n' || (ch >= 0x20 && ch < 0x7F), "the LaTeX is not printable ASCII");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -197,5 +219,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(off.status == offAgain.status && off.fault == offAgain.fault &&
                 withoutStamps.hashes == again.hashes,
             "a second analysis of the same input logged differently");
+    // Recorded, the analysis logs exactly the same lines; fractions for the smaller inputs, as
+    // the largest systems' take seconds.
+    static HashingLog recorded;
+    static AnalysisRecord record;
+    const bool exact = size <= 4096;
+    const AnalysisOutcome withRecord = analyse(data, size, true, recorded, {&record, exact});
+    require(withRecord.status == on.status && recorded.hashes == withStamps.hashes,
+            "recording the analysis changed its log");
+    checkViews(record, withRecord.status, exact);
     return 0;
 }

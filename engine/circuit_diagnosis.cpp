@@ -1,0 +1,373 @@
+// The causes of a singular or invalid circuit, found on the netlist's graph and the exact system.
+#include "circuit_diagnosis.hpp"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "number_format.hpp"
+
+namespace zentrivox {
+namespace {
+
+// A loop: the elements on it, in order, and the nodes it passes.
+struct Loop {
+    std::vector<int> elements;
+    std::vector<int> nodes;
+};
+
+// Nodes joined by edges one at a time, keeping the tree of the joins so that an edge between
+// two nodes already joined can name the loop it closes.
+class Forest {
+  public:
+    explicit Forest(int nodes)
+        : parent_(static_cast<std::size_t>(nodes) + 1), tree_(static_cast<std::size_t>(nodes) + 1) {
+        std::iota(parent_.begin(), parent_.end(), 0);
+    }
+    int find(int u) {
+        while (parent_[at(u)] != u)
+            u = parent_[at(u)] = parent_[at(parent_[at(u)])];
+        return u;
+    }
+    bool joined(int u, int v) { return find(u) == find(v); }
+    // Joins u and v through `element`; the loop it closes when they were joined already.
+    std::optional<Loop> add(int u, int v, int element) {
+        if (joined(u, v)) {
+            Loop loop = path(u, v);
+            loop.elements.push_back(element);
+            return loop;
+        }
+        parent_[at(find(u))] = find(v);
+        tree_[at(u)].push_back({v, element});
+        tree_[at(v)].push_back({u, element});
+        return std::nullopt;
+    }
+
+  private:
+    static std::size_t at(int u) { return static_cast<std::size_t>(u); }
+    // The tree path from u to v (they are joined).
+    Loop path(int u, int v) {
+        std::vector<std::pair<int, int>> from(tree_.size(), {-1, 0});  // (node, element)
+        std::vector<int> queue{u};
+        from[at(u)] = {u, 0};
+        for (std::size_t next = 0; next < queue.size() && from[at(v)].first < 0; ++next) {
+            const int w = queue[next];
+            for (const auto& [x, element] : tree_[at(w)]) {
+                if (from[at(x)].first >= 0) continue;
+                from[at(x)] = {w, element};
+                queue.push_back(x);
+            }
+        }
+        Loop loop;
+        loop.nodes.push_back(v);
+        for (int w = v; w != u; w = from[at(w)].first) {
+            loop.elements.push_back(from[at(w)].second);
+            loop.nodes.push_back(from[at(w)].first);
+        }
+        std::reverse(loop.elements.begin(), loop.elements.end());
+        std::reverse(loop.nodes.begin(), loop.nodes.end());
+        if (loop.nodes.size() > 1 && loop.nodes.front() == loop.nodes.back()) loop.nodes.pop_back();
+        return loop;
+    }
+
+    std::vector<int> parent_;
+    std::vector<std::vector<std::pair<int, int>>> tree_;
+};
+
+struct Terminals {
+    int u, v;
+};
+
+// The pair that fixes a voltage or carries a current the system solves for, or nothing.
+std::vector<Terminals> voltagePairs(const Element& e) {
+    switch (e.name[0]) {
+        case 'V':
+        case 'E':
+        case 'O':
+            return {{e.a, e.b}};
+        case 'F':
+            return {{e.c, e.d}};
+        case 'H':
+            return {{e.a, e.b}, {e.c, e.d}};
+        default:
+            return {};
+    }
+}
+
+bool isCurrentOutput(const Element& e) {
+    return e.name[0] == 'I' || e.name[0] == 'G' || e.name[0] == 'F';
+}
+
+class Diagnosis {
+  public:
+    Diagnosis(const AnalysisState& state, const DiagnosisInput& input)
+        : state_(state), input_(input) {}
+
+    std::vector<Finding> run() {
+        loops();
+        floatingNodes();
+        const bool singular =
+            input_.status == AnalysisStatus::singularSystem ||
+            input_.status == AnalysisStatus::fatalNetlistError ||
+            (input_.exact && input_.exact->status == ExactRecord::Status::singular);
+        if (singular) feedback();
+        numeric();
+        return std::move(findings_);
+    }
+
+  private:
+    const Element& element(int i) const { return state_.netlist[static_cast<std::size_t>(i)]; }
+    std::string nodeName(int k) const {
+        return state_.variableNames[static_cast<std::size_t>(k)].data();
+    }
+    std::string elementName(int i) const { return element(i).name.data(); }
+
+    // "a", "a e b", "a, b e c".
+    static std::string joinNames(const std::vector<std::string>& names) {
+        std::string out;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (i > 0) out += i + 1 == names.size() ? " e " : ", ";
+            out += names[i];
+        }
+        return out;
+    }
+
+    Finding& add(const char* cause, const std::vector<int>& nodes,
+                 const std::vector<int>& elements) {
+        Finding& f = findings_.emplace_back();
+        f.cause = cause;
+        for (const int k : nodes)
+            f.nodes.push_back(nodeName(k));
+        for (const int i : elements)
+            f.elements.push_back(elementName(i));
+        if (input_.contracted) {
+            for (const int k : nodes) {
+                const int row = state_.rowMap[static_cast<std::size_t>(k)];
+                const int column = state_.columnMap[static_cast<std::size_t>(k)];
+                if (row != 0 && std::find(f.rows.begin(), f.rows.end(), row) == f.rows.end())
+                    f.rows.push_back(row);
+                if (column != 0 &&
+                    std::find(f.columns.begin(), f.columns.end(), column) == f.columns.end())
+                    f.columns.push_back(column);
+            }
+            std::sort(f.rows.begin(), f.rows.end());
+            std::sort(f.columns.begin(), f.columns.end());
+        }
+        return f;
+    }
+
+    // Loops of elements that fix voltages, then the loops op-amp inputs close with them.
+    void loops() {
+        Forest voltages(state_.nodeCount);
+        Forest inputs(state_.nodeCount);
+        for (int i = 1; i <= state_.elementCount; ++i) {
+            const Element& e = element(i);
+            const auto pairs = voltagePairs(e);
+            for (std::size_t pair = 0; pair < pairs.size(); ++pair) {
+                const auto [u, v] = pairs[pair];
+                if (auto loop = voltages.add(u, v, i)) {
+                    Finding& f = add("voltage-loop", loop->nodes, loop->elements);
+                    f.text = joinNames(f.elements) +
+                             (f.elements.size() == 1 ? " fixa a tens\xE3o entre os extremos de um "
+                                                       "curto-circuito"
+                                                     : " formam um la\xE7o de elementos que fixam "
+                                                       "tens\xE3o") +
+                             " (n\xF3s " + joinNames(f.nodes) +
+                             "): a corrente que circula no la\xE7o fica indeterminada.";
+                }
+                // The op-amp's output sets no voltage of its own, its inputs do; E and H
+                // outputs follow their control, which may leave room for an input.
+                const bool fixed =
+                    e.name[0] == 'V' || e.name[0] == 'F' || (e.name[0] == 'H' && pair == 1);
+                if (fixed) inputs.add(u, v, i);
+            }
+        }
+        for (int i = 1; i <= state_.elementCount; ++i) {
+            const Element& e = element(i);
+            if (e.name[0] != 'O') continue;
+            if (auto loop = inputs.add(e.c, e.d, i)) {
+                Finding& f = add("opamp-input-loop", loop->nodes, loop->elements);
+                f.text = "As entradas de " + elementName(i) + " (n\xF3s " + nodeName(e.c) + " e " +
+                         nodeName(e.d) + ") fecham um la\xE7o" +
+                         (loop->elements.size() > 1
+                              ? " com " + joinNames({f.elements.begin(), f.elements.end() - 1})
+                              : std::string(" entre si")) +
+                         ": a tens\xE3o entre elas, que o amp. op. faz nula, j\xE1 est\xE1 "
+                         "fixada.";
+            }
+        }
+    }
+
+    // Groups of nodes cut off from ground by everything but current sources and op-amp inputs.
+    void floatingNodes() {
+        Forest paths(state_.nodeCount);
+        for (int i = 1; i <= state_.elementCount; ++i) {
+            const Element& e = element(i);
+            if (e.name[0] == 'R') paths.add(e.a, e.b, i);
+            for (const auto& [u, v] : voltagePairs(e))
+                paths.add(u, v, i);
+        }
+        std::vector<int> groups;  // one representative node per floating group, in node order
+        for (int k = 1; k <= state_.nodeCount; ++k) {
+            const int root = paths.find(k);
+            if (!paths.joined(k, 0) &&
+                std::find(groups.begin(), groups.end(), root) == groups.end())
+                groups.push_back(root);
+        }
+        for (const int root : groups) {
+            std::vector<int> nodes;
+            for (int k = 1; k <= state_.nodeCount; ++k)
+                if (paths.find(k) == root) nodes.push_back(k);
+            std::vector<int> links;
+            bool controlledOnly = true;
+            for (int i = 1; i <= state_.elementCount; ++i) {
+                const Element& e = element(i);
+                if (!isCurrentOutput(e)) continue;
+                if ((paths.find(e.a) == root) != (paths.find(e.b) == root)) {
+                    links.push_back(i);
+                    controlledOnly = controlledOnly && e.name[0] != 'I';
+                }
+            }
+            const bool plural = nodes.size() > 1;
+            std::vector<std::string> names;
+            for (const int k : nodes)
+                names.push_back(nodeName(k));
+            const std::string subject = (plural ? "Os n\xF3s " : "O n\xF3 ") + joinNames(names);
+            if (!links.empty() && controlledOnly) {
+                Finding& f = add("controlled-output-only", nodes, links);
+                f.text = subject +
+                         (plural ? " s\xF3 s\xE3o alcan\xE7"
+                                   "ados"
+                                 : " s\xF3 \xE9 alcan\xE7"
+                                   "ado") +
+                         " pelas sa\xED"
+                         "das de " +
+                         joinNames(f.elements) +
+                         ", que imp\xF5"
+                         "em corrente e n\xE3o tens\xE3o: nada fixa a tens\xE3o " +
+                         (plural ? "deles." : "dele.");
+                continue;
+            }
+            Finding& f = add("floating-nodes", nodes, links);
+            f.text = subject + (plural ? " n\xE3o t\xEAm" : " n\xE3o tem") +
+                     " caminho para a terra por elementos que conduzam ou fixem tens\xE3o";
+            if (links.empty()) {
+                f.text += plural ? ": as tens\xF5"
+                                   "es deles ficam indeterminadas."
+                                 : ": a tens\xE3o dele fica indeterminada.";
+            } else {
+                f.text += std::string("; s\xF3 ") +
+                          (links.size() > 1 ? "as fontes de corrente " : "a fonte de corrente ") +
+                          joinNames(f.elements) + (plural ? " os" : " o") +
+                          (links.size() > 1 ? " ligam" : " liga") +
+                          " ao resto do circuito, sem fixar tens\xE3o.";
+            }
+        }
+    }
+
+    // Op-amps whose output reaches neither input but through ground.
+    void feedback() {
+        for (int o = 1; o <= state_.elementCount; ++o) {
+            const Element& amp = element(o);
+            if (amp.name[0] != 'O') continue;
+            std::vector<int> outputs, inputs;
+            for (const int k : {amp.a, amp.b})
+                if (k != 0) outputs.push_back(k);
+            for (const int k : {amp.c, amp.d})
+                if (k != 0) inputs.push_back(k);
+            if (outputs.empty() || inputs.empty()) continue;  // a loop: found already
+            std::vector<bool> reached(static_cast<std::size_t>(state_.nodeCount) + 1, false);
+            std::vector<int> queue = outputs;
+            for (const int k : outputs)
+                reached[static_cast<std::size_t>(k)] = true;
+            for (std::size_t next = 0; next < queue.size(); ++next) {
+                const int w = queue[next];
+                for (int i = 1; i <= state_.elementCount; ++i) {
+                    const Element& e = element(i);
+                    if (i == o || e.name[0] == 'I') continue;
+                    const bool four = e.name[0] != 'R' && e.name[0] != 'V';
+                    const int terminals[] = {e.a, e.b, four ? e.c : 0, four ? e.d : 0};
+                    if (std::find(std::begin(terminals), std::end(terminals), w) ==
+                        std::end(terminals))
+                        continue;
+                    for (const int x : terminals) {
+                        if (x == 0 || reached[static_cast<std::size_t>(x)]) continue;
+                        reached[static_cast<std::size_t>(x)] = true;
+                        queue.push_back(x);
+                    }
+                }
+            }
+            if (std::any_of(inputs.begin(), inputs.end(),
+                            [&](int k) { return reached[static_cast<std::size_t>(k)]; }))
+                continue;
+            std::vector<int> nodes = outputs;
+            nodes.insert(nodes.end(), inputs.begin(), inputs.end());
+            Finding& f = add("opamp-no-feedback", nodes, {o});
+            std::vector<std::string> out, in;
+            for (const int k : outputs)
+                out.push_back(nodeName(k));
+            for (const int k : inputs)
+                in.push_back(nodeName(k));
+            f.text =
+                "A sa\xED"
+                "da de " +
+                elementName(o) + (out.size() > 1 ? " (n\xF3s " : " (n\xF3 ") + joinNames(out) +
+                ") n\xE3o chega \xE0s entradas (" + (in.size() > 1 ? "n\xF3s " : "n\xF3 ") +
+                joinNames(in) +
+                ") sen\xE3o pela terra: sem realimenta\xE7\xE3o, o amp. op. ideal n\xE3o "
+                "tem solu\xE7\xE3o.";
+        }
+    }
+
+    // What only the numbers tell: a pivot too small for the threshold, or values that cancel.
+    void numeric() {
+        const ExactRecord* exact = input_.exact;
+        if (exact == nullptr) return;
+        const bool exactSingular = exact->status == ExactRecord::Status::singular;
+        int exactColumn = 0;
+        if (exactSingular && !exact->steps.empty()) exactColumn = exact->steps.back().column;
+        if (input_.status == AnalysisStatus::singularSystem &&
+            exact->status == ExactRecord::Status::completed && input_.singularStep != nullptr) {
+            const EliminationStep& step = *input_.singularStep;
+            Finding& f = add("below-threshold", {}, {});
+            f.rows = {step.column};
+            f.columns = {step.column};
+            std::string pivot;
+            appendGeneral(pivot, step.pivot);
+            f.text = "O piv\xF4 da coluna " + std::to_string(step.column) + " (" + pivot +
+                     ") ficou abaixo do limite fixo de 1e-09, mas o sistema exato \xE9 regular: "
+                     "reescale os valores (por exemplo, resist\xEAncias em quilo-ohms e correntes "
+                     "em miliamp\xE8res).";
+            return;
+        }
+        if (!exactSingular) return;
+        if (input_.status == AnalysisStatus::completed) {
+            Finding& f = add("rounding-only-solution", {}, {});
+            f.columns = {exactColumn};
+            f.text = "O sistema \xE9 exatamente singular (a coluna " + std::to_string(exactColumn) +
+                     " n\xE3o tem piv\xF4), e a solu\xE7\xE3o em ponto flutuante vem s\xF3 de "
+                     "erros de arredondamento.";
+        } else if (findings_.empty()) {
+            Finding& f = add("dependent-equations", {}, {});
+            f.columns = {exactColumn};
+            f.text =
+                "O sistema \xE9 singular pelos valores dos elementos, n\xE3o pela forma do "
+                "circuito: na coluna " +
+                std::to_string(exactColumn) + " n\xE3o resta piv\xF4 diferente de zero.";
+        }
+    }
+
+    const AnalysisState& state_;
+    const DiagnosisInput& input_;
+    std::vector<Finding> findings_;
+};
+
+}  // namespace
+
+std::vector<Finding> diagnoseCircuit(const AnalysisState& state, const DiagnosisInput& input) {
+    return Diagnosis(state, input).run();
+}
+
+}  // namespace zentrivox

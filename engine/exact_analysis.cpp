@@ -1,0 +1,402 @@
+// Exact assembly and Gauss-Jordan elimination on rationals, following the double-precision steps.
+#include "exact_analysis.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#if ZENTRIVOX_EXACT_GMP
+#include <boost/multiprecision/gmp.hpp>
+#else
+#include <boost/multiprecision/cpp_int.hpp>
+#endif
+
+#include "number_format.hpp"
+#include "stamp_formulas.hpp"
+
+namespace zentrivox {
+namespace {
+
+#if ZENTRIVOX_EXACT_GMP
+using Rational = boost::multiprecision::mpq_rational;
+using Integer = boost::multiprecision::mpz_int;
+#else
+using Rational = boost::multiprecision::cpp_rational;
+using Integer = boost::multiprecision::cpp_int;
+#endif
+
+// Above this size the steps keep no copy of the system: a 100-equation system holds a million
+// fractions of hundreds of digits each over its steps.
+constexpr int kExactSnapshotLimit = 30;
+
+std::string text(const Rational& value) {
+    return value.str();
+}
+
+Rational fractionOf(const ShortestDecimal& decimal) {
+    Rational value{Integer(decimal.digits)};
+    if (decimal.exponent != 0) {
+        const Integer scale = boost::multiprecision::pow(Integer(10), std::abs(decimal.exponent));
+        if (decimal.exponent > 0) {
+            value *= scale;
+        } else {
+            value /= scale;
+        }
+    }
+    return value;
+}
+
+// The system with ground's row and column 0, as the double-precision state holds it.
+class ExactMatrix {
+  public:
+    explicit ExactMatrix(int n)
+        : width_(static_cast<std::size_t>(n) + 2),
+          cells_(width_ * (static_cast<std::size_t>(n) + 1)) {}
+    Rational& at(int row, int column) {
+        return cells_[static_cast<std::size_t>(row) * width_ + static_cast<std::size_t>(column)];
+    }
+    void swapRows(int i, int k) { std::swap_ranges(&at(i, 0), &at(i, 0) + width_, &at(k, 0)); }
+
+  private:
+    std::size_t width_;
+    std::vector<Rational> cells_;
+};
+
+// The exact primitives: every cell of the system (ground's excepted) that an element writes is
+// kept with its value before and the element's own sum there.
+struct ExactStamps {
+    const AnalysisState& state;
+    ExactMatrix& m;
+    const std::vector<Rational>& values;  // per element, 1-based
+    bool recording;
+    struct Touched {
+        int row, column;
+        Rational before, contribution;
+    };
+    std::vector<Touched> touched;
+    bool divisionByZero = false;
+
+    const Rational& value(const Element& e) const {
+        return values[static_cast<std::size_t>(&e - state.netlist.data())];
+    }
+    Rational one() const { return Rational(1); }
+    Rational reciprocal(const Rational& x) {
+        if (x == 0) {
+            divisionByZero = true;
+            return Rational(0);
+        }
+        return Rational(1) / x;
+    }
+    void add(int variableRow, int variableColumn, const Rational& term, bool negative) {
+        const int row = state.rowMap[variableRow];
+        const int column =
+            variableColumn < 0 ? state.equationCount + 1 : state.columnMap[variableColumn];
+        Rational& cell = m.at(row, column);
+        if (recording && row != 0 && column != 0) {
+            auto found = std::find_if(touched.begin(), touched.end(), [&](const Touched& t) {
+                return t.row == row && t.column == column;
+            });
+            if (found == touched.end()) {
+                touched.push_back({row, column, cell, Rational(0)});
+                found = touched.end() - 1;
+            }
+            if (negative) {
+                found->contribution -= term;
+            } else {
+                found->contribution += term;
+            }
+        }
+        if (negative) {
+            cell -= term;
+        } else {
+            cell += term;
+        }
+    }
+    void transconductance(const Rational& g, int a, int b, int c, int d) {
+        add(a, c, g, false);
+        add(b, d, g, false);
+        add(a, d, g, true);
+        add(b, c, g, true);
+    }
+    // Column -1 stands for the right-hand side, whatever the maps say.
+    void currentSource(const Rational& x, int a, int b) {
+        add(a, -1, x, true);
+        add(b, -1, x, false);
+    }
+};
+
+// Gauss-Jordan elimination done without fractions. Row r of the rational system A is scaled by
+// s_r, the least common multiple of its denominators, into an integer row of B; the elimination
+// then runs on B fraction-free (each update divided exactly by the previous pivot), which keeps
+// the integers as small as minors of B and needs no greatest common divisor per operation. After
+// step k, with q_k the fraction-free pivot of step k (q_0 = 1), the rational system of the
+// elimination on A is B / q_k on the rows already pivoted and B / (q_k s_r) on the others, so
+// the rational pivot of step k is q_k / (q_(k-1) s_k) and the pivot search compares
+// |B[l][k]| / s_l. The elimination on A with rationals gives the same numbers, several times
+// slower.
+class FractionFreeSystem {
+  public:
+    FractionFreeSystem(ExactMatrix& a, int n)
+        : n_(n),
+          width_(static_cast<std::size_t>(n) + 1),
+          b_(static_cast<std::size_t>(n) * width_),
+          scale_(static_cast<std::size_t>(n)) {
+        for (int r = 1; r <= n; ++r) {
+            Integer s = 1;
+            for (int c = 1; c <= n + 1; ++c) {
+                const Integer& d = denominator(a.at(r, c));
+                if (d != 1) s = boost::multiprecision::lcm(s, d);
+            }
+            for (int c = 1; c <= n + 1; ++c) {
+                const Rational& x = a.at(r, c);
+                at(r, c) = numerator(x) * (s / denominator(x));
+            }
+            scale(r) = std::move(s);
+        }
+    }
+
+    // The first row from k on with the largest |A[l][k]|.
+    int pivotRow(int k) {
+        int best = k;
+        for (int l = k + 1; l <= n_; ++l) {
+            if (at(l, k) == 0) continue;
+            // |B[l][k]| / s_l > |B[best][k]| / s_best, without dividing.
+            if (abs(at(l, k)) * scale(best) > abs(at(best, k)) * scale(l)) best = l;
+        }
+        return best;
+    }
+
+    void exchange(int i, int k) {
+        for (int c = 1; c <= n_ + 1; ++c)
+            std::swap(at(i, c), at(k, c));
+        std::swap(scale(i), scale(k));
+    }
+
+    // The rational pivot of step k, after the exchange.
+    Rational pivot(int k) {
+        if (at(k, k) == 0) return Rational(0);
+        return Rational(at(k, k)) / Rational(previous_ * scale(k));
+    }
+
+    // Step k on every row but k; the rows whose values change go to `changed`. True when row k
+    // has a non-zero entry right of column k (then dividing it by a pivot other than 1 changes it).
+    bool eliminate(int k, std::vector<int>& changed) {
+        const Integer q = at(k, k);
+        nonZero_.clear();
+        for (int c = k + 1; c <= n_ + 1; ++c)
+            if (at(k, c) != 0) nonZero_.push_back(c);
+        Integer product;
+        for (int l = 1; l <= n_; ++l) {
+            if (l == k) continue;
+            const Integer f = at(l, k);
+            const bool changes = f != 0 && !nonZero_.empty();
+            for (int c = k + 1; c <= n_ + 1; ++c) {
+                Integer& x = at(l, c);
+                if (x == 0 && (f == 0 || at(k, c) == 0)) continue;
+                x *= q;
+                if (f != 0 && at(k, c) != 0) {
+                    product = f * at(k, c);
+                    x -= product;
+                }
+                divideExactly(x, previous_);
+            }
+            at(l, k) = 0;
+            if (changes) changed.push_back(l);
+        }
+        previous_ = q;
+        pivoted_ = k;
+        return !nonZero_.empty();
+    }
+
+    // The unknown of column k once every column is pivoted: B[k][n + 1] / q_n.
+    Rational solved(int k) { return Rational(at(k, n_ + 1)) / Rational(previous_); }
+
+    // The rational system after step k (0: before any), row by row with the right-hand side.
+    void snapshot(int k, std::vector<std::string>& out) {
+        out.clear();
+        for (int r = 1; r <= n_; ++r) {
+            const Integer denominator = r <= k ? previous_ : Integer(previous_ * scale(r));
+            for (int c = 1; c <= n_ + 1; ++c) {
+                if (c <= k) {
+                    out.push_back(r == c ? "1" : "0");
+                } else {
+                    out.push_back(text(Rational(at(r, c)) / Rational(denominator)));
+                }
+            }
+        }
+    }
+
+  private:
+    Integer& at(int r, int c) {
+        return b_[static_cast<std::size_t>(r - 1) * width_ + static_cast<std::size_t>(c - 1)];
+    }
+    Integer& scale(int r) { return scale_[static_cast<std::size_t>(r - 1)]; }
+
+    static void divideExactly(Integer& x, const Integer& d) {
+        if (d == 1) return;
+#if ZENTRIVOX_EXACT_GMP
+        mpz_divexact(x.backend().data(), x.backend().data(), d.backend().data());
+#else
+        x /= d;
+#endif
+    }
+
+    int n_;
+    std::size_t width_;
+    std::vector<Integer> b_;
+    std::vector<Integer> scale_;
+    Integer previous_ = 1;
+    int pivoted_ = 0;
+    std::vector<int> nonZero_;
+};
+
+std::string elementName(const Element& e) {
+    return e.name.data();
+}
+
+}  // namespace
+
+std::optional<ShortestDecimal> shortestDecimal(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    if (value == 0) return ShortestDecimal{"0", 0};
+    // "%.*e" gives the digits whatever the locale's decimal point; the reader's own conversion
+    // in the C locale decides which precision reads back.
+    char printed[64];
+    for (int precision = 0; precision <= 16; ++precision) {
+        std::snprintf(printed, sizeof printed, "%.*e", precision, value);
+        std::string digits;
+        const char* p = printed;
+        if (*p == '-') digits += *p++;
+        int fractionDigits = -1;  // digits after the point; -1 before it
+        for (; *p != 'e'; ++p) {
+            if (*p >= '0' && *p <= '9') {
+                digits += *p;
+                if (fractionDigits >= 0) ++fractionDigits;
+            } else {
+                fractionDigits = 0;  // the point, in whatever form the locale gives it
+            }
+        }
+        const int exponent = std::atoi(p + 1) - std::max(fractionDigits, 0);
+        const std::string reread = digits + "e" + std::to_string(exponent);
+        const auto back = readValue(reread.c_str());
+        if (!back || *back != value) continue;
+        // Trailing zeros of the digits move into the exponent: 1e+03 is {"1", 3}.
+        ShortestDecimal decimal{digits, exponent};
+        while (decimal.digits.size() > 1 && decimal.digits.back() == '0') {
+            decimal.digits.pop_back();
+            ++decimal.exponent;
+        }
+        return decimal;
+    }
+    return std::nullopt;  // unreachable: 17 significant digits always read back
+}
+
+std::optional<std::string> exactFraction(double value) {
+    const auto decimal = shortestDecimal(value);
+    if (!decimal) return std::nullopt;
+    return text(fractionOf(*decimal));
+}
+
+ExactRecord runExactAnalysis(const AnalysisState& state, ExactDetail detail) {
+    ExactRecord record;
+    const bool full = detail == ExactDetail::full;
+    const int n = state.equationCount;
+
+    // 1. Every value as a fraction; a non-finite one stops everything.
+    std::vector<Rational> values(static_cast<std::size_t>(state.elementCount) + 1);
+    for (int i = 1; i <= state.elementCount; ++i) {
+        const Element& e = state.netlist[i];
+        if (e.name[0] == 'O') {
+            if (full) record.values.emplace_back();
+            continue;
+        }
+        const auto decimal = shortestDecimal(e.value);
+        if (!decimal) {
+            record.status = ExactRecord::Status::notFinite;
+            std::string shown;
+            appendGeneral(shown, e.value);
+            record.message = "O valor de " + elementName(e) + " (" + shown +
+                             ") n\xE3o \xE9 um n\xFAmero finito e n\xE3o tem fra\xE7\xE3o exata";
+            record.values.clear();
+            return record;
+        }
+        values[static_cast<std::size_t>(i)] = fractionOf(*decimal);
+        if (full) record.values.push_back(text(values[static_cast<std::size_t>(i)]));
+    }
+
+    // 2. Assembly in netlist order.
+    ExactMatrix m(n);
+    ExactStamps stamps{state, m, values, full, {}, false};
+    for (int i = 1; i <= state.elementCount; ++i) {
+        stamps.touched.clear();
+        stampFormulas(stamps, state.netlist[i]);
+        if (stamps.divisionByZero) {
+            record.status = ExactRecord::Status::divisionByZero;
+            record.message = "A resist\xEAncia de " + elementName(state.netlist[i]) +
+                             " \xE9 zero: 1/0 n\xE3o \xE9 uma fra\xE7\xE3o";
+            return record;
+        }
+        if (!full) continue;
+        auto& cells = record.stamps.emplace_back();
+        for (const auto& t : stamps.touched)
+            cells.push_back({t.row, t.column, text(t.before), text(m.at(t.row, t.column)),
+                             text(t.contribution)});
+    }
+
+    // 3. Gauss-Jordan elimination with the double-precision solver's pivot rule: the first row
+    //    with the largest magnitude; only an exact zero column stops it.
+    FractionFreeSystem system(m, n);
+    std::vector<int> changed;
+    for (int k = 1; k <= n; ++k) {
+        ExactRecord::Step step;
+        step.column = k;
+        step.pivotRow = system.pivotRow(k);
+        step.exchanged = step.pivotRow != k;
+        if (step.exchanged) system.exchange(k, step.pivotRow);
+        const Rational t = system.pivot(k);
+        step.pivot = text(t);
+        if (t == 0) {
+            step.singular = true;
+            if (step.exchanged) step.changedRows = {k, step.pivotRow};
+            if (full && n <= kExactSnapshotLimit) system.snapshot(k - 1, step.after);
+            record.steps.push_back(std::move(step));
+            record.status = ExactRecord::Status::singular;
+            record.message = "A coluna " + std::to_string(k) +
+                             " n\xE3o tem piv\xF4 diferente de zero: o sistema \xE9 "
+                             "exatamente singular";
+            return record;
+        }
+        changed.clear();
+        const bool pivotRowNonZero = system.eliminate(k, changed);
+        if (!full) continue;
+        if (step.exchanged) {
+            changed.push_back(k);
+            changed.push_back(step.pivotRow);
+        } else if (pivotRowNonZero && t != 1) {
+            changed.push_back(k);
+        }
+        std::sort(changed.begin(), changed.end());
+        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+        step.changedRows = changed;
+        if (n <= kExactSnapshotLimit) system.snapshot(k, step.after);
+        record.steps.push_back(std::move(step));
+    }
+    record.status = ExactRecord::Status::completed;
+
+    // 4. The solution in the report's order: the unknown of column k is row k's right-hand side.
+    if (full) {
+        for (int k = 1; k <= state.variableCount; ++k) {
+            const int column = state.columnMap[k];
+            if (column == 0) {
+                record.solution.emplace_back();
+            } else {
+                record.solution.emplace_back(text(system.solved(column)));
+            }
+        }
+    }
+    return record;
+}
+
+}  // namespace zentrivox

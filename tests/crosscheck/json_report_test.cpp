@@ -1,0 +1,119 @@
+// The JSON of seeded random circuits read back against the log of the same analysis: outcome,
+// title, every variable of the report with its printed value, and the log left as it was.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "json_view.hpp"
+#include "log_capture.hpp"
+#include "random_circuit.hpp"
+
+namespace zentrivox::crosscheck {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kCircuits = 200;
+
+struct Recorded {
+    AnalysisOutcome outcome;
+    std::vector<std::string> log;  // Windows-1252, as the engine wrote it
+    json object;
+};
+
+Recorded analyseRecorded(const std::string& netlist, bool exact) {
+    auto state = std::make_unique<AnalysisState>();
+    resetForNewAnalysis(*state);
+    test::CapturingLog log;
+    AnalysisRecord record;
+    Recorded run;
+    run.outcome = runAnalysis(
+        test::fileWith(netlist), *state, log, [] { return true; }, RecordRequest{&record, exact});
+    run.log = log.lines;
+    run.object = json::parse(renderJson(record, "random.net", {true, exact}));
+    return run;
+}
+
+std::string printed(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+TEST(JsonAgainstTheLog, RandomCircuitsReportTheLoggedValues) {
+    int completed = 0, variables = 0;
+    for (int seed = 1; seed <= kCircuits; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::string netlist = netlistText(generateCircuit(static_cast<std::uint64_t>(seed)));
+        const Recorded run = analyseRecorded(netlist, false);
+        const json& j = run.object;
+
+        // Recording leaves the log as it is without a record.
+        auto state = std::make_unique<AnalysisState>();
+        test::CapturingLog plain;
+        test::analyseOn(*state, plain, netlist, true);
+        ASSERT_EQ(run.log, plain.lines);
+
+        EXPECT_EQ(j["outcome"], outcomeName(run.outcome.status));
+        ASSERT_GE(run.log.size(), 2u);
+        EXPECT_EQ("Titulo: " + j["title"].get<std::string>(), test::utf8(run.log[1]));
+        if (run.outcome.status != AnalysisStatus::completed) {
+            EXPECT_EQ(j["message"], test::utf8(run.log.back()));
+            EXPECT_TRUE(j["solution"].empty());
+            continue;
+        }
+        ++completed;
+        EXPECT_TRUE(j["message"].is_null());
+        const auto report = std::find(run.log.begin(), run.log.end(), "Solu\xE7\xE3o:");
+        ASSERT_NE(report, run.log.end());
+        const json& solution = j["solution"];
+        ASSERT_EQ(static_cast<std::size_t>(run.log.end() - report - 1), solution.size());
+        for (std::size_t i = 0; i < solution.size(); ++i) {
+            const json& entry = solution[i];
+            const std::string kind = entry["kind"] == "voltage" ? "Tensão " : "Corrente ";
+            const std::string value =
+                entry["value"].is_null() ? "não calculada" : printed(entry["value"].get<double>());
+            EXPECT_EQ(test::utf8(report[static_cast<std::ptrdiff_t>(i) + 1]),
+                      kind + entry["name"].get<std::string>() + " (" +
+                          std::to_string(entry["column"].get<int>()) + "): " + value);
+            ++variables;
+        }
+    }
+    // Most random circuits solve: the comparison is not an empty one.
+    EXPECT_GT(completed, kCircuits / 2);
+    EXPECT_GT(variables, kCircuits);
+}
+
+// With fractions, every computed value's fraction is the printed double's neighbour: the exact
+// solution read as a double prints as the log does, unless the double solution lost digits.
+TEST(JsonAgainstTheLog, ExactFractionsOfRandomCircuitsAreTheLoggedValues) {
+    int agreeing = 0, compared = 0;
+    for (int seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const Recorded run =
+            analyseRecorded(netlistText(generateCircuit(static_cast<std::uint64_t>(seed))), true);
+        for (const json& entry : run.object["solution"]) {
+            if (entry["value"].is_null()) {
+                EXPECT_TRUE(entry["exact"].is_null());
+                continue;
+            }
+            ASSERT_TRUE(entry["exact"].is_string()) << entry;
+            const std::string fraction = entry["exact"];
+            const std::size_t slash = fraction.find('/');
+            const double exact =
+                slash == std::string::npos
+                    ? std::stod(fraction)
+                    : std::stod(fraction.substr(0, slash)) / std::stod(fraction.substr(slash + 1));
+            ++compared;
+            agreeing += printed(exact) == printed(entry["value"].get<double>());
+        }
+    }
+    EXPECT_GT(compared, 0);
+    EXPECT_GE(agreeing, compared * 9 / 10) << agreeing << " of " << compared;
+}
+
+}  // namespace
+}  // namespace zentrivox::crosscheck

@@ -1,0 +1,295 @@
+// The explained views rendered from hand-built records: JSON keys and values, outcomes,
+// non-finite numbers, the explained account's tables and marks, LaTeX's escaping.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "explain_view.hpp"
+#include "json_view.hpp"
+#include "latex_view.hpp"
+
+namespace zentrivox::test {
+namespace {
+
+using nlohmann::json;
+
+// The inverting amplifier of the examples, as a record would hold it: V1 1 0 1, R1 1 2 1000,
+// R2 2 3 10000, O1 3 0 0 2; two equations.
+AnalysisRecord amplifier() {
+    AnalysisRecord r;
+    r.title = "Amplificador inversor: n\xF3 2 na terra";
+    r.elements = {{"V1", 'V', {"1", "0"}, 1.0},
+                  {"R1", 'R', {"1", "2"}, 1000.0},
+                  {"R2", 'R', {"2", "3"}, 10000.0},
+                  {"O1", 'O', {"3", "0", "0", "2"}, std::nullopt}};
+    r.variables = {{0, "0", VariableKind::ground, 0, 0, ""},
+                   {1, "1", VariableKind::node, 0, 1, ""},
+                   {2, "2", VariableKind::node, 1, 0, ""},
+                   {3, "3", VariableKind::node, 0, 2, ""},
+                   {4, "jV1", VariableKind::current, 2, 0, "V1"}};
+    r.contractions = {{"V1", MapKind::row, 1, 0, true},
+                      {"V1", MapKind::column, 0, 4, true},
+                      {"O1", MapKind::row, 3, 0, true},
+                      {"O1", MapKind::column, 0, 2, true}};
+    r.nodeCount = 3;
+    r.equationCount = 2;
+    r.rows = {{"2", {2}}, {"jV1", {4}}};
+    r.columns = {{"1", {1}}, {"3", {3}}, {"b", {}}};
+    r.stamps = {{0, {{2, 1, 0, -1, -1}, {2, 3, 0, -1, -1}}},
+                {1, {{1, 1, 0, -0.001, -0.001}}},
+                {2, {{1, 2, 0, -0.0001, -0.0001}}},
+                {3, {}}};
+    r.assembled = SystemMatrix(2);
+    r.assembled.at(1, 1) = -0.001;
+    r.assembled.at(1, 2) = -0.0001;
+    r.assembled.at(2, 1) = -1;
+    r.assembled.at(2, 3) = -1;
+    EliminationStep first{1, 2, -1, true, false, {1}, SystemMatrix(2)};
+    first.after.at(1, 1) = -1;
+    first.after.at(1, 3) = -1;
+    first.after.at(2, 2) = -0.0001;
+    first.after.at(2, 3) = 0.001;
+    EliminationStep second{2, 2, -0.0001, false, false, {1}, first.after};
+    r.steps = {first, second};
+    r.solution = {{1, "1", VariableKind::node, 1, SolutionState::computed, 1},
+                  {2, "2", VariableKind::node, 0, SolutionState::joinedToGround, 0},
+                  {3, "3", VariableKind::node, 2, SolutionState::computed, -10},
+                  {4, "jV1", VariableKind::current, 0, SolutionState::joinedToGround, 0}};
+    return r;
+}
+
+// The same record with its exact analysis.
+AnalysisRecord amplifierExact() {
+    AnalysisRecord r = amplifier();
+    ExactRecord exact;
+    exact.status = ExactRecord::Status::completed;
+    exact.values = {"1", "1000", "10000", ""};
+    exact.stamps = {{{2, 1, "0", "-1", "-1"}, {2, 3, "0", "-1", "-1"}},
+                    {{1, 1, "0", "-1/1000", "-1/1000"}},
+                    {{1, 2, "0", "-1/10000", "-1/10000"}},
+                    {}};
+    exact.steps = {
+        {1, 2, "-1", true, false, {1}, {"-1", "0", "-1", "0", "-1/10000", "1/1000"}},
+        {2, 2, "-1/10000", false, false, {1}, {"-1", "0", "-1", "0", "-1/10000", "1/1000"}}};
+    exact.solution = {"1", std::nullopt, "-10", std::nullopt};
+    r.exact = exact;
+    return r;
+}
+
+json parsed(const std::string& line) {
+    EXPECT_TRUE(line.ends_with('\n'));
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << "one object, one line";
+    return json::parse(line);
+}
+
+TEST(JsonView, KeysValuesAndSolutionInTheReportOrder) {
+    const json j = parsed(renderJson(amplifier(), "ex/amp.net", {}));
+    EXPECT_EQ(j["file"], "ex/amp.net");
+    EXPECT_EQ(j["title"], "Amplificador inversor: nó 2 na terra");
+    EXPECT_EQ(j["outcome"], "completed");
+    EXPECT_TRUE(j["message"].is_null());
+    EXPECT_EQ(j["variables"].size(), 5u);
+    EXPECT_EQ(j["variables"][4]["name"], "jV1");
+    EXPECT_EQ(j["variables"][4]["kind"], "current");
+    EXPECT_EQ(j["variables"][4]["element"], "V1");
+    EXPECT_EQ(j["system"]["rows"][1]["label"], "jV1");
+    EXPECT_EQ(j["system"]["columns"][1]["label"], "3");
+    EXPECT_EQ(j["system"]["matrix"], json::parse("[[-0.001,-0.0001],[-1,0.0]]"));
+    EXPECT_EQ(j["system"]["rhs"], json::parse("[0.0,-1]"));
+    ASSERT_EQ(j["stamps"].size(), 4u);
+    EXPECT_EQ(j["stamps"][1]["element"], "R1");
+    EXPECT_EQ(j["stamps"][1]["changes"][0]["contribution"], -0.001);
+    EXPECT_TRUE(j["stamps"][3]["changes"].empty()) << "an op-amp stamps nothing";
+    ASSERT_EQ(j["steps"].size(), 2u);
+    EXPECT_EQ(j["steps"][0]["pivotRow"], 2);
+    EXPECT_EQ(j["steps"][0]["exchanged"], true);
+    EXPECT_EQ(j["steps"][0]["rhs"], json::parse("[-1,0.001]"));
+    const json& solution = j["solution"];
+    ASSERT_EQ(solution.size(), 4u);
+    EXPECT_EQ(solution[0], json::parse(R"({"name":"1","kind":"voltage","column":1,"value":1.0})"));
+    EXPECT_TRUE(solution[1]["value"].is_null());
+    EXPECT_EQ(solution[2]["value"], -10.0);
+    EXPECT_EQ(solution[3]["kind"], "current");
+    EXPECT_FALSE(solution[0].contains("exact"));
+    EXPECT_FALSE(j.contains("exact"));
+    EXPECT_TRUE(j["diagnosis"].empty());
+}
+
+TEST(JsonView, WithoutStampsAndWithFractions) {
+    const json plain = parsed(renderJson(amplifier(), "a.net", {false, false}));
+    EXPECT_FALSE(plain.contains("stamps"));
+    EXPECT_TRUE(plain.contains("steps"));
+
+    const json j = parsed(renderJson(amplifierExact(), "a.net", {true, true}));
+    EXPECT_EQ(j["elements"][1]["exact"], "1000");
+    EXPECT_TRUE(j["elements"][3]["exact"].is_null());
+    EXPECT_EQ(j["stamps"][1]["changes"][0]["exact"]["after"], "-1/1000");
+    EXPECT_EQ(j["solution"][2]["exact"], "-10");
+    EXPECT_TRUE(j["solution"][1]["exact"].is_null());
+    EXPECT_EQ(j["exact"]["status"], "completed");
+    EXPECT_EQ(j["exact"]["system"]["matrix"][0], json::parse(R"(["-1/1000","-1/10000"])"));
+    EXPECT_EQ(j["exact"]["steps"][1]["pivot"], "-1/10000");
+    EXPECT_EQ(j["exact"]["steps"][1]["rhs"], json::parse(R"(["-1","1/1000"])"));
+
+    // Fractions asked for, none computed: the key says so.
+    const json none = parsed(renderJson(amplifier(), "a.net", {true, true}));
+    EXPECT_TRUE(none["exact"].is_null());
+}
+
+TEST(JsonView, EveryOutcomeByItsName) {
+    const struct {
+        AnalysisStatus status;
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {AnalysisStatus::completed, "completed", ""},
+        {AnalysisStatus::elementLimit, "element-limit",
+         "O programa s\xF3 aceita at\xE9 500 elementos"},
+        {AnalysisStatus::singularSystem, "singular-system", "Sistema singular"},
+        {AnalysisStatus::fatalNetlistError, "fatal-netlist-error", "Elemento desconhecido: X1"},
+        {AnalysisStatus::floatingPointFault, "floating-point-fault", "Divis\xE3o por zero"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalysisRecord r;
+        r.status = c.status;
+        r.message = c.message;
+        const json j = parsed(renderJson(r, "x.net", {}));
+        EXPECT_EQ(j["outcome"], c.name);
+        EXPECT_EQ(outcomeName(c.status), c.name);
+        if (*c.message) {
+            EXPECT_EQ(j["message"], utf8Text(c.message));
+        } else {
+            EXPECT_TRUE(j["message"].is_null());
+        }
+        EXPECT_TRUE(j["system"]["matrix"].empty());
+    }
+    const json unreadable = parsed(renderJsonUnreadable("sem.net", "Arquivo sem.net inexistente"));
+    EXPECT_EQ(unreadable["outcome"], "unreadable");
+    EXPECT_EQ(unreadable["message"], "Arquivo sem.net inexistente");
+    EXPECT_TRUE(unreadable["solution"].empty());
+}
+
+TEST(JsonView, NonFiniteNumbersAsTheLogWritesThemAndAnyBytesStayValid) {
+    AnalysisRecord r = amplifier();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    r.elements[1].value = inf;
+    r.assembled.at(1, 1) = -inf;
+    r.solution[0].value = nan;
+    r.solution[2].value = -nan;
+    r.title = "ctrl \x01\x1b t\xEDtulo \x81 \"aspas\" \\";
+    r.diagnosis = {{"voltage-loop", {"1"}, {"V1", "V2"}, {1}, {2}, "V1 e V2 em paralelo"}};
+    const json j = parsed(renderJson(r, "n\xC3o-utf8\xFF.net", {}));
+    EXPECT_EQ(j["elements"][1]["value"], "+INF");
+    EXPECT_EQ(j["system"]["matrix"][0][0], "-INF");
+    EXPECT_EQ(j["solution"][0]["value"], "+NAN");
+    EXPECT_EQ(j["solution"][2]["value"], "-NAN");
+    EXPECT_EQ(j["title"], "ctrl \x01\x1b título \xC2\x81 \"aspas\" \\");
+    EXPECT_EQ(j["file"], "n\xEF\xBF\xBDo-utf8\xEF\xBF\xBD.net");
+    EXPECT_EQ(j["diagnosis"][0]["cause"], "voltage-loop");
+    EXPECT_EQ(j["diagnosis"][0]["elements"], json::parse(R"(["V1","V2"])"));
+}
+
+// The lines of `text`.
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+std::size_t columns(const std::string& utf8) {
+    std::size_t n = 0;
+    for (const char c : utf8)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+TEST(ExplainView, LabelledSystemMarksWhatEachStampChanged) {
+    const std::string text = renderExplain(amplifier(), "amp.net", {});
+    for (const std::string& line : lines(text))
+        EXPECT_LE(columns(line), 80u) << line;
+    // After R1: only its cell is marked; V1's cells stay unmarked.
+    const std::string afterR1 =
+        "Estampa de R1 (* a célula mudou)\n"
+        "            1  3  |  b\n"
+        "   2   -0.001* .  |  .\n"
+        "   jV1     -1  .  | -1\n"
+        "    (2, 1): 0 + (-0.001) = -0.001\n";
+    EXPECT_NE(text.find(afterR1), std::string::npos) << text;
+    EXPECT_NE(text.find("Estampa de O1: nada muda no sistema"), std::string::npos);
+    EXPECT_NE(text.find("pivô -1 na linha 2 (jV1); troca as linhas 1 e 2."), std::string::npos);
+    // The exchange moves the equations and their labels.
+    EXPECT_NE(text.find("   jV1 -1*       .* |    -1*\n   2    .  -0.0001  | 0.001\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("Tensão 2      =  não calculada: a coluna está unida à terra (0 V)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Tensão 3      =  -10"), std::string::npos);
+
+    const std::string plain = renderExplain(amplifier(), "amp.net", {false, false});
+    EXPECT_EQ(plain.find("Estampa de"), std::string::npos);
+    EXPECT_NE(plain.find("O sistema montado"), std::string::npos);
+}
+
+TEST(ExplainView, FractionsAndWhereTheyStop) {
+    const std::string text = renderExplain(amplifierExact(), "amp.net", {true, true});
+    EXPECT_NE(text.find("(2, 1): 0 + (-1/1000) = -1/1000"), std::string::npos) << text;
+    EXPECT_NE(text.find("pivô -1/10000 na linha 2"), std::string::npos);
+    EXPECT_NE(text.find("Tensão 3      =  -10"), std::string::npos);
+
+    AnalysisRecord infinite = amplifierExact();
+    infinite.exact->status = ExactRecord::Status::notFinite;
+    infinite.exact->message = "R1 vale +INF: n\xE3o tem fra\xE7\xE3o";
+    const std::string stopped = renderExplain(infinite, "amp.net", {true, true});
+    EXPECT_NE(stopped.find("Frações exatas: R1 vale +INF: não tem fração"), std::string::npos);
+    EXPECT_EQ(stopped.find("Estampa de"), std::string::npos);
+    EXPECT_EQ(stopped.find("Solução"), std::string::npos);
+}
+
+TEST(ExplainView, OutcomeAndDiagnosis) {
+    AnalysisRecord r = amplifier();
+    r.steps.back().singular = true;
+    r.steps.back().pivot = 0;
+    r.solution.clear();
+    r.status = AnalysisStatus::singularSystem;
+    r.message = "Sistema singular";
+    r.diagnosis = {{"floating-nodes", {"3"}, {"I1"}, {}, {2}, "Nada liga o n\xF3 3 \xE0 terra"}};
+    const std::string text = renderExplain(r, "s.net", {});
+    EXPECT_NE(text.find("o maior valor, 0, fica abaixo do limite 1e-09"), std::string::npos);
+    EXPECT_NE(text.find("A análise terminou: Sistema singular"), std::string::npos);
+    EXPECT_NE(text.find("  [floating-nodes] Nada liga o nó 3 à terra\n    nós: 3\n"
+                        "    elementos: I1\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Solução"), std::string::npos);
+}
+
+TEST(LatexView, AsciiEscapedAndFractions) {
+    AnalysisRecord r = amplifierExact();
+    r.title = "50% & $x_1$ {#} ~^\\ n\xF3 \x01";
+    const std::string tex = renderLatex(r, "a.net", {true, true});
+    for (const char c : tex)
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << int(c);
+    EXPECT_NE(tex.find("\\subsection*{50\\% \\& \\$x\\_1\\$ \\{\\#\\} "
+                       "\\textasciitilde{}\\textasciicircum{}\\textbackslash{} n\\'o ?}"),
+              std::string::npos)
+        << tex;
+    EXPECT_NE(tex.find("\\boxed{-\\frac{1}{1000}}"), std::string::npos);
+    EXPECT_NE(tex.find("V_{\\text{3}} &= -10"), std::string::npos);
+    EXPECT_NE(tex.find("\\text{n\\~ao calculada}"), std::string::npos);
+
+    AnalysisRecord small = amplifier();
+    small.assembled.at(1, 1) = 1e-12;
+    small.stamps[1].changes[0].after = 1e-12;
+    EXPECT_NE(renderLatex(small, "a.net", {}).find("\\boxed{1\\cdot 10^{-12}}"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zentrivox::test

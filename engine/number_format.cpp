@@ -224,8 +224,11 @@ std::optional<double> readValue(const char* text, const char** end) {
         taken = longer.data();
     }
     char* stop = nullptr;
-    const double value = strtod_l(taken, &stop, cLocale());
+    double value = strtod_l(taken, &stop, cLocale());
     if (stop == taken) return std::nullopt;
+    // "-nan" is a NaN with its sign bit set, which the log writes as "-NAN"; some C libraries
+    // (the one WebAssembly builds use) drop the sign of a NaN they read.
+    if (std::isnan(value)) value = std::copysign(value, *text == '-' ? -1.0 : 1.0);
     if (end != nullptr) *end = text + *length;
     return value;
 }

@@ -109,7 +109,7 @@
         analysed(request) {
             this.request = request;
             this.records.clear();
-            this.stage = null;
+            delete this.root.dataset.registro;
             if (!this.root.hidden) this.refresh();
         }
 
@@ -126,6 +126,7 @@
             }
             const exact = this.exactBox.checked;
             const key = exact ? "exact" : "doubles";
+            delete this.root.dataset.registro;
             const request = this.request;
             if (!this.records.has(key)) {
                 this.status.textContent = "Montando o registro da análise…";
@@ -173,6 +174,8 @@
                 this.status.textContent = record.exact.message || "";
             }
             this.draw();
+            // Which record is on show, for tests: "exact" or "doubles".
+            this.root.dataset.registro = this.exact ? "exact" : "doubles";
         }
 
         showDiagnosis(record) {

@@ -304,6 +304,61 @@ describe("the page", () => {
         assert.equal(await logText(page), start.text);
     });
 
+    // The panel shows the record that zentrivox-cli --json writes for the same netlist: its
+    // stages (each stamp, then each elimination step), the system's labels, the solution and the
+    // diagnosis; with fractions, the exact elimination's steps and pivots.
+    for (const example of ["amplificador-inversor.net", "no-flutuante-sistema-singular.net"]) {
+        test(`the record's panel shows the record of ${example}`, async (t) => {
+            const page = await openPage(t);
+            const file = path.join(root, "examples", example);
+            const before = await logMark(page);
+            await page.click(`button[data-exemplo="${example}"]`);
+            await addedSince(page, before);
+            if (await errorBox(page)) await page.click("#erro-ok");
+            await page.click("#aba-analise");
+            assert.equal(await page.isVisible("#log"), false);
+
+            for (const exact of [false, true]) {
+                const record = JSON.parse(runCli(file, { format: "json", exact }).output);
+                if (exact) await page.check("#exatas");
+                await page.waitForSelector(`#analise[data-registro="${exact ? "exact" : "doubles"}"]`);
+                const steps = exact ? record.exact.steps : record.steps;
+                const stages = await page.$$eval("#etapa option", (options) => options.map((o) => o.textContent));
+                assert.deepEqual(stages, [
+                    ...record.stamps.map((stamp) => `Estampa de ${stamp.element}`),
+                    ...steps.map((step, k) => `Passo ${k + 1}: coluna ${record.system.columns[step.column - 1]?.label ?? step.column}`),
+                ]);
+                assert.deepEqual(await page.$$eval(".achado span", (spans) => spans.map((s) => s.textContent.trim())),
+                    record.diagnosis.map((finding) => finding.text));
+                assert.deepEqual(await page.$$eval(".achado", (items) => items.map((i) => i.dataset.causa)),
+                    record.diagnosis.map((finding) => finding.cause));
+                assert.equal(await page.locator("table.solucao tr").count(), record.solution.length);
+                // Every step told with its pivot as the record has it.
+                for (const [k, step] of steps.entries()) {
+                    await page.selectOption("#etapa", String(record.stamps.length + k));
+                    const note = await page.textContent("#passo");
+                    const pivot = exact ? step.pivot : await page.evaluate((v) => zentrivoxPainel.formatG(v), step.pivot);
+                    assert.ok(note.startsWith(`Pivô ${pivot} `), `${note} (pivot ${pivot})`);
+                    assert.equal(note.includes("trocada"), step.exchanged, note);
+                    assert.equal(note.includes("abaixo do limiar"), step.singular, note);
+                }
+            }
+            await page.click("#aba-log");
+            assert.equal(await page.isVisible("#analise"), false);
+        });
+    }
+
+    test("the record's numbers are written as printf's %g writes them", async (t) => {
+        const page = await openPage(t);
+        const values = [0, -0, 1, -10, 0.001, 1e-5, 0.0001, 123456, 1234567, 1e21, 2.5e-300,
+            1 / 3, -2 / 3, 999999.5, 9.999995, 0.00012345678, 100, 1e6, "+INF", "-NAN"];
+        const got = await page.evaluate((values) => values.map((v) => zentrivoxPainel.formatG(v)), values);
+        const want = spawnSync("awk", ["BEGIN { n = split(ARGV[1], v, \" \"); for (i = 1; i <= n; i++) printf \"%g\\n\", v[i] }",
+            values.filter((v) => typeof v === "number").map((v) => (Object.is(v, -0) ? "-0" : String(v))).join(" ")]).stdout.toString().trim().split("\n");
+        assert.deepEqual(got.slice(0, want.length), want);
+        assert.deepEqual(got.slice(want.length), ["+INF", "-NAN"]);
+    });
+
     // The heaviest log: drawn a screenful at a time, its end reached by scrolling.
     test("holds the heaviest log and scrolls to its end", async (t) => {
         const page = await openPage(t);

@@ -2,27 +2,52 @@
 #include "analysis.hpp"
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 #include "circuit_diagnosis.hpp"
 #include "current_allocation.hpp"
 #include "exact_analysis.hpp"
 #include "linear_solver.hpp"
 #include "netlist_reader.hpp"
+#include "record_filling.hpp"
 #include "solution_report.hpp"
 
 namespace zentrivox {
-
-void resetForNewAnalysis(AnalysisState& state) {
-    for (int k = 0; k <= kMaxVariables; ++k) {
-        state.rowMap[k] = k;
-        state.columnMap[k] = k;
-    }
-    state.elementCount = 0;
-    state.variableCount = 0;
-    state.variableNames[0] = VariableName{'0', '\0'};
-}
-
 namespace {
+
+// Passes every line on and keeps the last one: the text that ended the analysis.
+class LastLineLog final : public OutputLog {
+  public:
+    explicit LastLineLog(OutputLog& log) : log_(log) {}
+    void appendLine(std::string_view text) override {
+        log_.appendLine(text);
+        last_.assign(text);
+    }
+    std::string lastLine() const {
+        std::string line = last_;
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        return line;
+    }
+
+  private:
+    OutputLog& log_;
+    std::string last_;
+};
+
+// The state points at the record only while this analysis runs.
+class RecordAttachment {
+  public:
+    RecordAttachment(AnalysisState& state, AnalysisRecord* record) : state_(state) {
+        state_.record = record;
+    }
+    ~RecordAttachment() { state_.record = nullptr; }
+    RecordAttachment(const RecordAttachment&) = delete;
+    RecordAttachment& operator=(const RecordAttachment&) = delete;
+
+  private:
+    AnalysisState& state_;
+};
 
 // How far an analysis went: the diagnosis needs the circuit read, and the contraction done for
 // the system's size and maps.
@@ -61,13 +86,11 @@ void recordFindings(const AnalysisState& state, const RecordRequest& request, An
     record.diagnosis = diagnoseCircuit(state, input);
 }
 
-}  // namespace
-
-AnalysisOutcome runAnalysis(NetlistFile file, AnalysisState& state, OutputLog& log,
-                            const ShowStamps& showStamps, RecordRequest request) {
-    Reached reached = Reached::reading;
+// The phases; `reached` tells how far they went.
+AnalysisOutcome runPhases(NetlistFile file, AnalysisState& state, OutputLog& log,
+                          const ShowStamps& showStamps, Reached& reached) {
+    AnalysisRecord* const record = state.record;
     auto outcome = [&](AnalysisStatus status) {
-        if (request.record != nullptr) recordFindings(state, request, status, reached);
         const bool fault = status == AnalysisStatus::floatingPointFault;
         return AnalysisOutcome{status, fault ? state.arithmetic.first() : FloatingPointFault::none};
     };
@@ -80,15 +103,22 @@ AnalysisOutcome runAnalysis(NetlistFile file, AnalysisState& state, OutputLog& l
         return failed;
     }
     file.reset();
+    if (record) {
+        // An element that ended the reading was never read whole.
+        const bool whole = status == AnalysisStatus::completed;
+        recordElements(*record, state, whole ? state.elementCount : state.elementCount - 1);
+    }
     if (status != AnalysisStatus::completed) return outcome(status);
     // 3. Current variables and contraction.
     reached = Reached::contraction;
-    if ((status = allocateCurrents(state, log)) != AnalysisStatus::completed)
-        return outcome(status);
+    status = allocateCurrents(state, log);
+    if (record) recordVariables(*record, state, status == AnalysisStatus::completed);
+    if (status != AnalysisStatus::completed) return outcome(status);
     reached = Reached::system;
     // 4. Assembly.
-    if ((status = assembleSystem(state, showStamps, log)) != AnalysisStatus::completed)
-        return outcome(status);
+    status = assembleSystem(state, showStamps, log);
+    if (record && status == AnalysisStatus::completed) record->assembled = systemOf(state);
+    if (status != AnalysisStatus::completed) return outcome(status);
     // 5. Solving.
     if ((status = solveSystem(state, log)) != AnalysisStatus::completed) return outcome(status);
     if (showStamps()) {
@@ -97,7 +127,51 @@ AnalysisOutcome runAnalysis(NetlistFile file, AnalysisState& state, OutputLog& l
     }
     // 6. Report.
     reportSolution(state, log);
+    if (record)
+        for (int k = 1; k <= state.variableCount; ++k)
+            record->solution.push_back(solvedVariable(solutionEntry(state, k)));
     return outcome(AnalysisStatus::completed);
+}
+
+}  // namespace
+
+void resetForNewAnalysis(AnalysisState& state) {
+    for (int k = 0; k <= kMaxVariables; ++k) {
+        state.rowMap[k] = k;
+        state.columnMap[k] = k;
+    }
+    state.elementCount = 0;
+    state.variableCount = 0;
+    state.variableNames[0] = VariableName{'0', '\0'};
+}
+
+AnalysisOutcome runAnalysis(NetlistFile file, AnalysisState& state, OutputLog& log,
+                            const ShowStamps& showStamps, RecordRequest request) {
+    Reached reached = Reached::reading;
+    if (!request.record) return runPhases(std::move(file), state, log, showStamps, reached);
+    AnalysisRecord& record = *request.record;
+    record = AnalysisRecord{};
+    LastLineLog logged(log);
+    const RecordAttachment attachment(state, &record);
+    const AnalysisOutcome outcome = runPhases(std::move(file), state, logged, showStamps, reached);
+    record.status = outcome.status;
+    switch (outcome.status) {
+        case AnalysisStatus::completed:
+            break;
+        case AnalysisStatus::floatingPointFault:  // not logged: the front end shows it
+            record.message = outcome.faultText();
+            break;
+        case AnalysisStatus::elementLimit:
+        case AnalysisStatus::singularSystem:
+        case AnalysisStatus::fatalNetlistError:
+            record.message = logged.lastLine();
+            break;
+        case AnalysisStatus::readError:  // not logged: the system's reason, as the front ends say
+            record.message = std::strerror(outcome.readError);
+            break;
+    }
+    recordFindings(state, request, outcome.status, reached);
+    return outcome;
 }
 
 }  // namespace zentrivox

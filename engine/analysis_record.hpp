@@ -52,12 +52,16 @@ struct SystemLabel {
     std::vector<int> variables;  // indexes of the variables mapped here
 };
 
+// The label of the last column, which holds no variable.
+inline constexpr const char* kRightHandSideLabel = "lado direito";
+
 // The compact system: rows 1..size, columns 1..size + 1 (the last is the right-hand side).
 struct SystemMatrix {
     int size = 0;
     std::vector<double> cells;  // size * (size + 1), row by row
 
-    explicit SystemMatrix(int n = 0)
+    SystemMatrix() = default;
+    explicit SystemMatrix(int n)
         : size(n), cells(static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1)) {}
     double& at(int row, int column) { return cells[index(row, column)]; }
     double at(int row, int column) const { return cells[index(row, column)]; }
@@ -75,6 +79,7 @@ struct SystemMatrix {
 struct CellChange {
     int row = 0, column = 0;
     double before = 0, after = 0, contribution = 0;
+    bool operator==(const CellChange&) const = default;
 };
 
 // One element's stamp, in netlist order (an op-amp's changes nothing).
@@ -86,12 +91,15 @@ struct StampRecord {
 // One step of the Gauss-Jordan elimination, on column `column`.
 struct EliminationStep {
     int column = 0;
-    int pivotRow = 0;      // the row where the pivot was found, before the exchange
-    double pivot = 0;      // the entry chosen (the largest in absolute value)
-    bool exchanged = false;  // pivotRow != column: rows exchanged
-    bool singular = false;   // the pivot was below the threshold: the elimination ended here
-    std::vector<int> changedRows;
-    SystemMatrix after;  // the system after this step (after the exchange, for a singular step)
+    int pivotRow = 0;              // the row where the pivot was found, before the exchange
+    double pivot = 0;              // the entry chosen (the largest in absolute value)
+    bool exchanged = false;        // pivotRow != column: rows exchanged
+    bool singular = false;         // the pivot was below the threshold: the elimination ended here
+    std::vector<int> changedRows;  // rows the elimination changed, the pivot's own included
+    // The system after this step as the solver holds it (after the exchange, for a singular
+    // step). The solver never reads a pivot's column again, so it leaves that column's other
+    // entries as they were: a view that shows the textbook form clears them itself.
+    SystemMatrix after;
 };
 
 enum class SolutionState { computed, joinedToGround };
@@ -139,9 +147,9 @@ struct ExactRecord {
         std::vector<int> changedRows;
         std::vector<std::string> after;  // size * (size + 1), row by row, as SystemMatrix
     };
-    std::vector<std::string> values;          // per element: its value as a fraction, "" for O
-    std::vector<std::vector<Cell>> stamps;    // per stamp, as AnalysisRecord::stamps
-    std::vector<Step> steps;                  // as AnalysisRecord::steps
+    std::vector<std::string> values;        // per element: its value as a fraction, "" for O
+    std::vector<std::vector<Cell>> stamps;  // per stamp, as AnalysisRecord::stamps
+    std::vector<Step> steps;                // as AnalysisRecord::steps
     std::vector<std::optional<std::string>> solution;  // parallel to AnalysisRecord::solution
 };
 
@@ -161,7 +169,9 @@ struct AnalysisRecord {
     std::vector<SolvedVariable> solution;  // filled when the analysis completed
 
     AnalysisStatus status = AnalysisStatus::completed;
-    std::string message;  // the logged text that ended the analysis; empty when it completed
+    // The logged text that ended the analysis, end-of-line removed (for a floating-point fault,
+    // the fault's message, which the front end shows); empty when it completed.
+    std::string message;
     std::vector<Finding> diagnosis;
     std::optional<ExactRecord> exact;  // when asked for
 };

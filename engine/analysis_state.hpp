@@ -8,6 +8,8 @@
 
 namespace zentrivox {
 
+struct AnalysisRecord;
+
 inline constexpr int kMaxElements = 500;
 inline constexpr int kMaxVariables = 100;          // nodes and current variables together
 inline constexpr int kMaxNameLength = 10;          // element and node names as read
@@ -44,6 +46,8 @@ struct AnalysisState {
     std::array<std::array<double, kMaxVariables + 2>, kMaxVariables + 1> systemMatrix{};
     // The first floating-point fault of the current analysis's arithmetic.
     FloatingPointGuard arithmetic;
+    // The record the phases fill, while an analysis that asked for one runs; null otherwise.
+    AnalysisRecord* record = nullptr;
 };
 
 // What the open command does before choosing a file: identity maps, no elements, no variables.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "record_filling.hpp"
+
 namespace zentrivox {
 namespace {
 
@@ -73,7 +75,12 @@ bool contractAmplifier(AnalysisState& state, OutputLog& log, int a, int b, int c
             "Sa\xED"
             "da: %d %d; entrada %d %d",
             a, b, c, d);
-    return mergeIndices(state.rowMap, a, b, log) && mergeIndices(state.columnMap, c, d, log);
+    const bool rows = mergeIndices(state.rowMap, a, b, log);
+    if (state.record) recordContraction(*state.record, MapKind::row, a, b, rows);
+    if (!rows) return false;
+    const bool columns = mergeIndices(state.columnMap, c, d, log);
+    if (state.record) recordContraction(*state.record, MapKind::column, c, d, columns);
+    return columns;
 }
 
 bool checkVariableLimit(const AnalysisState& state, OutputLog& log) {
@@ -121,6 +128,7 @@ AnalysisStatus allocateCurrents(AnalysisState& state, OutputLog& log) {
             default:  // R, G and I need no current
                 break;
         }
+        if (state.record) recordContractingElement(*state.record, e);
         if (!valid) return AnalysisStatus::fatalNetlistError;
     }
 

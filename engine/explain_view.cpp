@@ -252,7 +252,7 @@ void appendSteps(std::string& out, const AnalysisRecord& record, const ExactReco
     const std::vector<StepText> steps = stepTexts(record, exact);
     if (steps.empty()) return;
     const int n = record.equationCount;
-    out += "\nEliminação de Gauss-Jordan (pivô: o maior valor absoluto da coluna)\n";
+    out += "\nEliminação de Gauss-Jordan\n  pivô: o maior valor absoluto da coluna; * marca as linhas alteradas.\n";
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const StepText& step = steps[i];
         out += "\nPasso " + std::to_string(i + 1) + ", coluna " + std::to_string(step.column) +

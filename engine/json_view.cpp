@@ -1,6 +1,7 @@
 // The JSON object of an analysis, built with nlohmann-json in the order a reader expects.
 #include "json_view.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,9 @@ namespace zentrivox {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// Stands for the steps in the document until they are written in.
+constexpr const char* kStepsPlaceholder = "\x01steps";
 
 // A finite number as a JSON number; the others as the log writes them.
 Json number(double value) {
@@ -140,16 +144,62 @@ Json stepHead(const Step& step) {
             {"singular", step.singular}, {"changedRows", step.changedRows}};
 }
 
-Json steps(const AnalysisRecord& record) {
-    Json array = Json::array();
-    for (const EliminationStep& step : record.steps) {
-        Json object = stepHead(step);
-        object["pivot"] = number(step.pivot);
-        putSystem(object, step.after.size,
-                  [&](int r, int c) { return number(step.after.at(r, c)); });
-        array.push_back(std::move(object));
+// The steps hold a full system each: a million numbers on the largest circuit. They are written
+// straight to text (the same JSON nlohmann would write, numbers in their shortest round-trip
+// form) and spliced into the document, which would otherwise spend most of its time on them.
+void appendNumber(std::string& out, double value) {
+    if (!std::isfinite(value)) {
+        out += '"';
+        out += generalText(value);
+        out += '"';
+        return;
     }
-    return array;
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    out.append(buffer, end);
+}
+
+void appendInteger(std::string& out, int value) {
+    char buffer[16];
+    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+void appendSteps(std::string& out, const AnalysisRecord& record) {
+    out += '[';
+    for (std::size_t i = 0; i < record.steps.size(); ++i) {
+        const EliminationStep& step = record.steps[i];
+        if (i) out += ',';
+        out += "{\"column\":";
+        appendInteger(out, step.column);
+        out += ",\"pivotRow\":";
+        appendInteger(out, step.pivotRow);
+        out += ",\"pivot\":";
+        appendNumber(out, step.pivot);
+        out += step.exchanged ? ",\"exchanged\":true" : ",\"exchanged\":false";
+        out += step.singular ? ",\"singular\":true" : ",\"singular\":false";
+        out += ",\"changedRows\":[";
+        for (std::size_t k = 0; k < step.changedRows.size(); ++k) {
+            if (k) out += ',';
+            appendInteger(out, step.changedRows[k]);
+        }
+        const int n = step.after.size;
+        out += "],\"matrix\":[";
+        for (int r = 1; r <= n; ++r) {
+            out += r > 1 ? ",[" : "[";
+            for (int c = 1; c <= n; ++c) {
+                if (c > 1) out += ',';
+                appendNumber(out, step.after.at(r, c));
+            }
+            out += ']';
+        }
+        out += "],\"rhs\":[";
+        for (int r = 1; r <= n; ++r) {
+            if (r > 1) out += ',';
+            appendNumber(out, step.after.at(r, n + 1));
+        }
+        out += "]}";
+    }
+    out += ']';
 }
 
 Json solution(const AnalysisRecord& record, const ExactRecord* exact) {
@@ -275,12 +325,19 @@ std::string renderJson(const AnalysisRecord& record, std::string_view file,
     }
     object["system"] = std::move(system);
     if (options.stamps) object["stamps"] = stamps(record, exact);
-    object["steps"] = steps(record);
+    object["steps"] = kStepsPlaceholder;
     object["solution"] = solution(record, exact);
     object["diagnosis"] = diagnosis(record);
     if (options.exact)
         object["exact"] = record.exact ? exactAnalysis(record, *record.exact) : Json(nullptr);
-    return dump(object);
+    std::string document = dump(object);
+    // A quote left unescaped is the document's own: the placeholder's key is found only here.
+    const std::string placeholder = "\"steps\":\"\\u0001steps\"";
+    const std::size_t at = document.find(placeholder);
+    std::string steps;
+    appendSteps(steps, record);
+    document.replace(at + 8, placeholder.size() - 8, steps);
+    return document;
 }
 
 std::string renderJsonUnreadable(std::string_view file, std::string_view message) {

@@ -7,6 +7,9 @@
 #include <limits>
 #include <utility>
 
+#include "analysis_record.hpp"
+#include "record_filling.hpp"
+
 namespace zentrivox {
 namespace {
 
@@ -99,6 +102,7 @@ AnalysisStatus solveSystem(AnalysisState& state, OutputLog& log) {
                 std::swap(m[i][j], m[a][j]);
         // 3. No usable pivot (NaN included).
         if (!(std::fabs(t) >= kSingularityThreshold)) {
+            if (state.record) recordStep(*state.record, state, i, a, t, nullptr);
             logLine(log, "Sistema singular");
             return AnalysisStatus::singularSystem;
         }
@@ -110,6 +114,8 @@ AnalysisStatus solveSystem(AnalysisState& state, OutputLog& log) {
         double columnLargest = 0;
         for (int l = 1; l <= n; ++l)
             if (l != i) columnLargest = std::max(columnLargest, std::fabs(m[l][i]));
+        SystemMatrix before;  // empty, without allocating, unless a record is kept
+        if (state.record) before = systemOf(state);
         const double pLargest = rowLargest / std::fabs(t);
         const double next = bound + columnLargest * pLargest;
         if (next < kUncheckedLimit) {  // false for a NaN or an infinity too
@@ -119,6 +125,7 @@ AnalysisStatus solveSystem(AnalysisState& state, OutputLog& log) {
             eliminateChecked(m, n, i, t, arithmetic);
             bound = kInfinity;  // the rest of the elimination stays checked
         }
+        if (state.record) recordStep(*state.record, state, i, a, t, &before);
         if (arithmetic.faulted()) return AnalysisStatus::floatingPointFault;
     }
     return AnalysisStatus::completed;

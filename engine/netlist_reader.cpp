@@ -5,6 +5,7 @@
 
 #include "netlist_file.hpp"
 #include "number_format.hpp"
+#include "record_filling.hpp"
 
 namespace zentrivox {
 namespace {
@@ -131,6 +132,7 @@ AnalysisStatus readNetlist(std::FILE* file, AnalysisState& state, OutputLog& log
             return AnalysisStatus::readError;
     }
     logLine(log, "Titulo: %s", line);
+    if (state.record) recordTitle(*state.record, line);
     // 3. One element or comment per piece. A read error ends the reading at once, leaving errno
     // as the failed read set it for the caller.
     for (PieceRead read; (read = readLinePiece(file, line)) != PieceRead::endOfFile;) {

@@ -3,18 +3,34 @@
 
 namespace zentrivox {
 
+SolutionEntry solutionEntry(const AnalysisState& state, int k) {
+    SolutionEntry entry;
+    entry.index = k;
+    entry.name = state.variableNames[k].data();
+    entry.kind = k <= state.nodeCount ? VariableKind::node : VariableKind::current;
+    entry.column = state.columnMap[k];
+    if (entry.column != 0) {
+        entry.value = state.systemMatrix[entry.column][state.equationCount + 1];
+    } else {
+        entry.state = SolutionState::joinedToGround;
+    }
+    return entry;
+}
+
+SolvedVariable solvedVariable(const SolutionEntry& entry) {
+    return SolvedVariable{entry.index,  entry.name,  entry.kind,
+                          entry.column, entry.state, entry.value};
+}
+
 void reportSolution(const AnalysisState& state, OutputLog& log) {
     logLine(log, "Solu\xE7\xE3o:");
-    const int rightHandSide = state.equationCount + 1;
     for (int k = 1; k <= state.variableCount; ++k) {
-        const char* label = k <= state.nodeCount ? "Tens\xE3o" : "Corrente";
-        const char* name = state.variableNames[k].data();
-        const int column = state.columnMap[k];
-        if (column != 0) {
-            logLine(log, "%s %s (%d): %g", label, name, column,
-                    state.systemMatrix[column][rightHandSide]);
+        const SolutionEntry entry = solutionEntry(state, k);
+        const char* label = entry.kind == VariableKind::node ? "Tens\xE3o" : "Corrente";
+        if (entry.state == SolutionState::computed) {
+            logLine(log, "%s %s (%d): %g", label, entry.name, entry.column, entry.value);
         } else {
-            logLine(log, "%s %s (%d): n\xE3o calculada", label, name, column);
+            logLine(log, "%s %s (%d): n\xE3o calculada", label, entry.name, entry.column);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "number_format.hpp"
+#include "record_filling.hpp"
 #include "stamp_formulas.hpp"
 
 namespace zentrivox {
@@ -13,12 +14,16 @@ namespace {
 
 void addEntry(AnalysisState& state, int row, int column, double value) {
     double& entry = state.systemMatrix[row][column];
+    const double before = entry;
     entry = state.arithmetic.add(entry, value);
+    if (state.record) recordEntry(*state.record, row, column, before, entry, value);
 }
 
 void subtractEntry(AnalysisState& state, int row, int column, double value) {
     double& entry = state.systemMatrix[row][column];
+    const double before = entry;
     entry = state.arithmetic.subtract(entry, value);
+    if (state.record) recordEntry(*state.record, row, column, before, entry, -value);
 }
 
 // The double-precision primitives, every operation checked for faults.
@@ -68,6 +73,7 @@ AnalysisStatus assembleSystem(AnalysisState& state, const ShowStamps& showStamps
     // 2-3. Stamp in netlist order, the system shown after each element when asked.
     for (int i = 1; i <= state.elementCount; ++i) {
         const Element& element = state.netlist[i];
+        if (state.record) recordStampStart(*state.record, i);
         stampElement(state, element);
         if (state.arithmetic.faulted()) return AnalysisStatus::floatingPointFault;
         if (showStamps()) {

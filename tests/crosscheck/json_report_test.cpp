@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -37,6 +38,12 @@ Recorded analyseRecorded(const std::string& netlist, bool exact) {
     return run;
 }
 
+// A log line without the end-of-line a netlist's own line keeps.
+std::string shown(std::string line) {
+    if (line.ends_with('\n')) line.pop_back();
+    return test::utf8(line);
+}
+
 std::string printed(double value) {
     char text[40];
     std::snprintf(text, sizeof text, "%g", value);
@@ -59,9 +66,9 @@ TEST(JsonAgainstTheLog, RandomCircuitsReportTheLoggedValues) {
 
         EXPECT_EQ(j["outcome"], outcomeName(run.outcome.status));
         ASSERT_GE(run.log.size(), 2u);
-        EXPECT_EQ("Titulo: " + j["title"].get<std::string>(), test::utf8(run.log[1]));
+        EXPECT_EQ("Titulo: " + j["title"].get<std::string>(), shown(run.log[1]));
         if (run.outcome.status != AnalysisStatus::completed) {
-            EXPECT_EQ(j["message"], test::utf8(run.log.back()));
+            EXPECT_EQ(j["message"], shown(run.log.back()));
             EXPECT_TRUE(j["solution"].empty());
             continue;
         }
@@ -103,10 +110,12 @@ TEST(JsonAgainstTheLog, ExactFractionsOfRandomCircuitsAreTheLoggedValues) {
             ASSERT_TRUE(entry["exact"].is_string()) << entry;
             const std::string fraction = entry["exact"];
             const std::size_t slash = fraction.find('/');
-            const double exact =
-                slash == std::string::npos
-                    ? std::stod(fraction)
-                    : std::stod(fraction.substr(0, slash)) / std::stod(fraction.substr(slash + 1));
+            // long double: numerators and denominators can run past double's range.
+            const long double numerator = std::strtold(fraction.c_str(), nullptr);
+            const long double denominator =
+                slash == std::string::npos ? 1.0L
+                                           : std::strtold(fraction.c_str() + slash + 1, nullptr);
+            const auto exact = static_cast<double>(numerator / denominator);
             ++compared;
             agreeing += printed(exact) == printed(entry["value"].get<double>());
         }

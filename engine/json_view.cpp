@@ -5,6 +5,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "number_format.hpp"
+
 namespace zentrivox {
 namespace {
 
@@ -154,9 +156,8 @@ void appendNumber(std::string& out, double value) {
         out += '"';
         return;
     }
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    out.append(buffer, end);
+    char buffer[kMaxShortestLength];
+    out.append(buffer, writeShortest(buffer, value));
 }
 
 void appendInteger(std::string& out, int value) {

@@ -60,7 +60,151 @@ char* writeFixed2(char* first, char* last, double value) {
 }
 #endif
 
+// The significant digits of a shortest candidate and its decimal exponent: digits d1 d2 ... dn
+// stand for d1.d2...dn times ten to the exponent.
+struct Decimal {
+    std::uint64_t digits = 0;
+    int count = 0;
+    int exponent = 0;
+};
+
+// `value` (positive, finite) rounded to `count` significant digits, as printf rounds it.
+Decimal roundedTo(double value, int count) {
+    char text[40];
+    const locale_t previous = uselocale(cLocale());
+    std::snprintf(text, sizeof text, "%.*e", count - 1, value);
+    uselocale(previous);
+    Decimal decimal{0, count, 0};
+    const char* p = text;
+    for (; *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            decimal.digits = decimal.digits * 10 + static_cast<unsigned>(*p - '0');
+    decimal.exponent = std::atoi(p + 1);
+    return decimal;
+}
+
+// The digits as text; returns how many.
+std::size_t digitsText(char* out, std::uint64_t digits) {
+    char reversed[24];
+    std::size_t n = 0;
+    do {
+        reversed[n++] = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    } while (digits != 0);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = reversed[n - 1 - i];
+    return n;
+}
+
+// Whether the decimal reads back as `value`.
+bool readsBackAs(const Decimal& decimal, double value) {
+    char text[48];
+    std::size_t n = digitsText(text, decimal.digits);
+    text[n++] = 'e';
+    n += static_cast<std::size_t>(
+        std::snprintf(text + n, sizeof text - n, "%d", decimal.exponent - decimal.count + 1));
+    text[n] = '\0';
+    return strtod_l(text, nullptr, cLocale()) == value;
+}
+
+// The shortest decimal that reads back as `value`: at each number of digits, the one printf
+// rounds to is the closest; where the interval that reads back is lopsided (at a power of two)
+// the closest may fall outside it while its neighbour on the other side of the value is in.
+Decimal shortestDecimal(double value) {
+    for (int count = 1;; ++count) {
+        const Decimal nearest = roundedTo(value, count);
+        if (readsBackAs(nearest, value) || count == 17) return nearest;
+        std::uint64_t lowest = 1;
+        for (int i = 1; i < count; ++i)
+            lowest *= 10;
+        for (const int step : {-1, 1}) {
+            Decimal next = nearest;
+            next.digits += static_cast<std::uint64_t>(step);
+            if (next.digits < lowest) continue;  // fewer digits: tried already
+            if (next.digits == lowest * 10) {
+                next.digits = lowest;
+                ++next.exponent;
+            }
+            if (readsBackAs(next, value)) return next;
+        }
+    }
+}
+
+char* copied(char* out, const char* text, std::size_t length) {
+    std::memcpy(out, text, length);
+    return out + length;
+}
+
 }  // namespace
+
+char* writeShortestByPrintf(char* out, double value) {
+    if (std::signbit(value)) {
+        *out++ = '-';
+        value = -value;
+    }
+    if (value == 0) {
+        *out++ = '0';
+        return out;
+    }
+    Decimal decimal = shortestDecimal(value);
+    while (decimal.count > 1 && decimal.digits % 10 == 0) {
+        decimal.digits /= 10;
+        --decimal.count;
+    }
+    char digits[24];
+    const int count = static_cast<int>(digitsText(digits, decimal.digits));
+    const int exponent = decimal.exponent + (count - decimal.count);
+    // Scientific: d[.ddd]e±XX.
+    char scientific[kMaxShortestLength];
+    char* s = scientific;
+    *s++ = digits[0];
+    if (count > 1) {
+        *s++ = '.';
+        for (int i = 1; i < count; ++i)
+            *s++ = digits[i];
+    }
+    s += std::snprintf(s, 8, "e%c%02d", exponent < 0 ? '-' : '+',
+                       exponent < 0 ? -exponent : exponent);
+    const auto scientificLength = static_cast<std::size_t>(s - scientific);
+    // Plain, for a whole number: its exact digits, which are as long as the shortest digits
+    // padded with zeros and closer (no double beyond 2^53 has a fraction, and none below that
+    // reads back from a whole number unless it is that number).
+    if (exponent >= count - 1) {
+        if (static_cast<std::size_t>(exponent) >= scientificLength)
+            return copied(out, scientific, scientificLength);
+        char plain[kMaxShortestLength];
+        const locale_t previous = uselocale(cLocale());
+        const auto plainLength =
+            static_cast<std::size_t>(std::snprintf(plain, sizeof plain, "%.0f", value));
+        uselocale(previous);
+        return plainLength > scientificLength ? copied(out, scientific, scientificLength)
+                                              : copied(out, plain, plainLength);
+    }
+    // Plain, with a fraction: the shortest digits with the point placed.
+    const int plainLength = exponent < 0 ? 2 + (-exponent - 1) + count : count + 1;
+    if (static_cast<std::size_t>(plainLength) > scientificLength)
+        return copied(out, scientific, scientificLength);
+    if (exponent >= 0) {
+        for (int i = 0; i < count; ++i) {
+            if (i == exponent + 1) *out++ = '.';
+            *out++ = digits[i];
+        }
+        return out;
+    }
+    *out++ = '0';
+    *out++ = '.';
+    for (int i = 0; i < -exponent - 1; ++i)
+        *out++ = '0';
+    return copied(out, digits, static_cast<std::size_t>(count));
+}
+
+char* writeShortest(char* out, double value) {
+#if defined(__cpp_lib_to_chars) && !defined(ZENTRIVOX_NUMBERS_BY_PRINTF)
+    return std::to_chars(out, out + kMaxShortestLength, value).ptr;
+#else
+    return writeShortestByPrintf(out, value);
+#endif
+}
 
 void appendGeneral(std::string& out, double value) {
     if (appendNonFinite(out, value, 0)) return;

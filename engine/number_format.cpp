@@ -11,6 +11,10 @@
 #include <cstring>
 #include <system_error>
 
+// {fmt} compiled in here alone, for its shortest digits.
+#define FMT_HEADER_ONLY
+#include <fmt/format.h>
+
 namespace zentrivox {
 namespace {
 
@@ -60,74 +64,38 @@ char* writeFixed2(char* first, char* last, double value) {
 }
 #endif
 
-// The significant digits of a shortest candidate and its decimal exponent: digits d1 d2 ... dn
-// stand for d1.d2...dn times ten to the exponent.
+// The shortest digits that read back as `value` (positive, finite), the closest among them, as
+// {fmt} finds them (Dragonbox); written "d1d2...dn" with the exponent of d1.d2...dn.
 struct Decimal {
-    std::uint64_t digits = 0;
+    char digits[20];
     int count = 0;
     int exponent = 0;
 };
 
-// `value` (positive, finite) rounded to `count` significant digits, as printf rounds it.
-Decimal roundedTo(double value, int count) {
-    char text[40];
-    const locale_t previous = uselocale(cLocale());
-    std::snprintf(text, sizeof text, "%.*e", count - 1, value);
-    uselocale(previous);
-    Decimal decimal{0, count, 0};
-    const char* p = text;
-    for (; *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            decimal.digits = decimal.digits * 10 + static_cast<unsigned>(*p - '0');
-    decimal.exponent = std::atoi(p + 1);
-    return decimal;
-}
-
-// The digits as text; returns how many.
-std::size_t digitsText(char* out, std::uint64_t digits) {
-    char reversed[24];
-    std::size_t n = 0;
-    do {
-        reversed[n++] = static_cast<char>('0' + digits % 10);
-        digits /= 10;
-    } while (digits != 0);
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = reversed[n - 1 - i];
-    return n;
-}
-
-// Whether the decimal reads back as `value`.
-bool readsBackAs(const Decimal& decimal, double value) {
-    char text[48];
-    std::size_t n = digitsText(text, decimal.digits);
-    text[n++] = 'e';
-    n += static_cast<std::size_t>(
-        std::snprintf(text + n, sizeof text - n, "%d", decimal.exponent - decimal.count + 1));
-    text[n] = '\0';
-    return strtod_l(text, nullptr, cLocale()) == value;
-}
-
-// The shortest decimal that reads back as `value`: at each number of digits, the one printf
-// rounds to is the closest; where the interval that reads back is lopsided (at a power of two)
-// the closest may fall outside it while its neighbour on the other side of the value is in.
 Decimal shortestDecimal(double value) {
-    for (int count = 1;; ++count) {
-        const Decimal nearest = roundedTo(value, count);
-        if (readsBackAs(nearest, value) || count == 17) return nearest;
-        std::uint64_t lowest = 1;
-        for (int i = 1; i < count; ++i)
-            lowest *= 10;
-        for (const int step : {-1, 1}) {
-            Decimal next = nearest;
-            next.digits += static_cast<std::uint64_t>(step);
-            if (next.digits < lowest) continue;  // fewer digits: tried already
-            if (next.digits == lowest * 10) {
-                next.digits = lowest;
-                ++next.exponent;
-            }
-            if (readsBackAs(next, value)) return next;
+    char text[kMaxShortestLength + 1];
+    // {fmt}'s "{}" writes the shortest digits plainly or with an exponent, by its own rule.
+    const auto written = fmt::format_to_n(text, kMaxShortestLength, "{}", value);
+    const char* const end = written.out;
+    *written.out = '\0';
+    Decimal decimal;
+    int point = -1;  // digits before the point, the leading zeros included
+    int leadingZeros = 0;
+    const char* p = text;
+    for (; p != end && *p != 'e'; ++p) {
+        if (*p == '.') {
+            point = static_cast<int>(p - text);
+        } else if (decimal.count == 0 && *p == '0') {
+            ++leadingZeros;
+        } else {
+            decimal.digits[decimal.count++] = *p;
         }
     }
+    if (point < 0) point = static_cast<int>(p - text);
+    decimal.exponent = point - leadingZeros - 1 + (p != end ? std::atoi(p + 1) : 0);
+    while (decimal.count > 1 && decimal.digits[decimal.count - 1] == '0')
+        --decimal.count;
+    return decimal;
 }
 
 char* copied(char* out, const char* text, std::size_t length) {
@@ -137,7 +105,7 @@ char* copied(char* out, const char* text, std::size_t length) {
 
 }  // namespace
 
-char* writeShortestByPrintf(char* out, double value) {
+char* writeShortestPortably(char* out, double value) {
     if (std::signbit(value)) {
         *out++ = '-';
         value = -value;
@@ -146,14 +114,10 @@ char* writeShortestByPrintf(char* out, double value) {
         *out++ = '0';
         return out;
     }
-    Decimal decimal = shortestDecimal(value);
-    while (decimal.count > 1 && decimal.digits % 10 == 0) {
-        decimal.digits /= 10;
-        --decimal.count;
-    }
-    char digits[24];
-    const int count = static_cast<int>(digitsText(digits, decimal.digits));
-    const int exponent = decimal.exponent + (count - decimal.count);
+    const Decimal decimal = shortestDecimal(value);
+    const char* const digits = decimal.digits;
+    const int count = decimal.count;
+    const int exponent = decimal.exponent;
     // Scientific: d[.ddd]e±XX.
     char scientific[kMaxShortestLength];
     char* s = scientific;
@@ -202,7 +166,7 @@ char* writeShortest(char* out, double value) {
 #if defined(__cpp_lib_to_chars) && !defined(ZENTRIVOX_NUMBERS_BY_PRINTF)
     return std::to_chars(out, out + kMaxShortestLength, value).ptr;
 #else
-    return writeShortestByPrintf(out, value);
+    return writeShortestPortably(out, value);
 #endif
 }
 

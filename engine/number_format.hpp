@@ -17,9 +17,9 @@ void appendGeneral(std::string& out, double value);
 inline constexpr std::size_t kMaxShortestLength = 32;
 char* writeShortest(char* out, double value);
 
-// The same through printf and strtod, for standard libraries without floating-point
+// The same on {fmt}'s shortest digits, for standard libraries without floating-point
 // std::to_chars (the one WebAssembly builds use); writeShortest's own path where it has one.
-char* writeShortestByPrintf(char* out, double value);
+char* writeShortestPortably(char* out, double value);
 
 // The longest cell: a sign, the 309 integer digits of DBL_MAX, the point, two decimals, a space.
 inline constexpr std::size_t kMaxCellLength = 314;

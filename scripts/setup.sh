@@ -14,6 +14,7 @@ build_packages=(
     qt6-base-dev fonts-liberation                # the window and its fixed-pitch font
     libboost-dev libgmp-dev                      # exact fractions (GMP speeds up their integers)
     nlohmann-json3-dev                           # the JSON output
+    libfmt-dev                                   # shortest numbers where std::to_chars has none
 )
 
 # The page: the engine compiled to WebAssembly; node gathers the page's folder.

@@ -1,4 +1,5 @@
-// The shortest round-trip writer through printf and strtod against std::to_chars, byte for byte.
+// The shortest round-trip writer of builds without std::to_chars against std::to_chars, byte for
+// byte.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,9 +23,9 @@ constexpr int kScale = 5;
 constexpr int kScale = 1;
 #endif
 
-std::string byPrintf(double value) {
+std::string portably(double value) {
     std::array<char, kMaxShortestLength> out;
-    return std::string(out.data(), writeShortestByPrintf(out.data(), value));
+    return std::string(out.data(), writeShortestPortably(out.data(), value));
 }
 
 std::string byToChars(double value) {
@@ -39,7 +40,7 @@ void expectAsToChars(int count, const std::function<double()>& next) {
         const double value = next();
         if (!std::isfinite(value)) continue;
         const std::string expected = byToChars(value);
-        const std::string actual = byPrintf(value);
+        const std::string actual = portably(value);
         if (actual != expected) {
             ++mismatches;
             ADD_FAILURE() << "value " << std::hexfloat << value << ": got \"" << actual
@@ -50,14 +51,14 @@ void expectAsToChars(int count, const std::function<double()>& next) {
 
 TEST(ShortestFormat, RandomBitPatterns) {
     std::mt19937_64 random(11);
-    expectAsToChars(100'000 / kScale, [&] { return std::bit_cast<double>(random()); });
+    expectAsToChars(1'000'000 / kScale, [&] { return std::bit_cast<double>(random()); });
 }
 
 TEST(ShortestFormat, ValuesOfNetlistsAndTheirSolutions) {
     // Short decimals, their quotients and sums, as stamps and solutions make them.
     std::mt19937_64 random(12);
     std::uniform_int_distribution<int> digits(1, 99999), power(-15, 15);
-    expectAsToChars(100'000 / kScale, [&] {
+    expectAsToChars(1'000'000 / kScale, [&] {
         const double a = digits(random) * std::pow(10.0, power(random));
         const double b = digits(random) * std::pow(10.0, power(random));
         switch (random() % 4) {
@@ -80,7 +81,7 @@ TEST(ShortestFormat, PowersOfTwoAndTheirNeighbours) {
         const double power = std::ldexp(1.0, exponent);
         for (const double value : {power, std::nextafter(power, 0.0),
                                    std::nextafter(power, std::numeric_limits<double>::infinity())})
-            ASSERT_EQ(byPrintf(value), byToChars(value)) << std::hexfloat << value;
+            ASSERT_EQ(portably(value), byToChars(value)) << std::hexfloat << value;
     }
 }
 
@@ -106,7 +107,7 @@ TEST(ShortestFormat, PlainOrScientificWhicheverIsShorter) {
         {std::numeric_limits<double>::denorm_min(), "5e-324"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(byPrintf(c.value), c.expected) << c.value;
+        EXPECT_EQ(portably(c.value), c.expected) << c.value;
         EXPECT_EQ(byToChars(c.value), c.expected) << c.value;
     }
 }

@@ -1,9 +1,9 @@
-# The header-only libraries the engine uses (nlohmann-json, Boost), taken from Debian's packages
-# for the WebAssembly build through a folder that holds only them: adding the host's
+# The header-only libraries the engine uses (nlohmann-json, Boost, {fmt}), taken from Debian's
+# packages for the WebAssembly build through a folder that holds only them: adding the host's
 # /usr/include itself would shadow emscripten's C library headers.
 set(ZENTRIVOX_HOST_HEADERS "${CMAKE_BINARY_DIR}/host-headers")
 file(MAKE_DIRECTORY "${ZENTRIVOX_HOST_HEADERS}")
-foreach(library nlohmann boost)
+foreach(library nlohmann boost fmt)
     if(NOT EXISTS "${ZENTRIVOX_HOST_HEADERS}/${library}")
         file(CREATE_LINK "/usr/include/${library}" "${ZENTRIVOX_HOST_HEADERS}/${library}" SYMBOLIC)
     endif()

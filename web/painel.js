@@ -148,7 +148,9 @@
         }
 
         clear() {
-            for (const id of ["analise-titulo", "diagnostico", "sistema", "passo", "solucao"]) $(id).replaceChildren();
+            for (const id of ["analise-titulo", "diagnostico", "sistema", "passo", "contracao", "solucao"]) {
+                $(id).replaceChildren();
+            }
             this.stageList.replaceChildren();
         }
 
@@ -169,6 +171,7 @@
             this.stageList.value = keep ? previous : String(Math.max(0, this.stages.length - 1));
             this.stageList.disabled = this.stages.length === 0;
             this.showDiagnosis(record);
+            this.showContraction(record);
             this.showSolution(record);
             if (exact && record.exact && record.exact.status !== "completed") {
                 this.status.textContent = record.exact.message || "";
@@ -188,6 +191,22 @@
                 item.appendChild(element("span", "", " " + finding.text));
                 const named = [...finding.nodes.map((n) => "nó " + n), ...finding.elements];
                 if (named.length) item.appendChild(element("small", "", " (" + named.join(", ") + ")"));
+            }
+        }
+
+        // Which element joined which variables' rows or columns into one.
+        showContraction(record) {
+            const box = $("contracao");
+            box.replaceChildren();
+            if (!record.contractions.length) return;
+            box.appendChild(element("h3", "", "Contração"));
+            const list = box.appendChild(element("ul"));
+            const name = (index) => record.variables[index]?.name ?? String(index);
+            for (const merge of record.contractions) {
+                const what = merge.map === "row" ? "as linhas" : "as colunas";
+                list.appendChild(element("li", merge.valid ? "" : "invalida",
+                    `${merge.element} junta ${what} de ${name(merge.first)} e ${name(merge.second)}` +
+                    (merge.valid ? "" : ", que já eram uma só: circuito inválido")));
             }
         }
 
@@ -227,7 +246,7 @@
             const head = table.appendChild(element("tr"));
             head.appendChild(element("th"));
             for (let c = 1; c <= n; c++) head.appendChild(element("th", "coluna", columnLabel(record, c)));
-            head.appendChild(element("th", "coluna lado-direito", "="));
+            head.appendChild(element("th", "coluna lado-direito", record.system.columns[n]?.label ?? "="));
             const changed = new Set((stage.changed || []).map((cell) => `${cell.row},${cell.column}`));
             const changedRows = new Set(stage.step?.changedRows || []);
             for (let r = 1; r <= n; r++) {

@@ -357,6 +357,22 @@ describe("the page", () => {
                 assert.deepEqual(await page.$$eval(".achado", (items) => items.map((i) => i.dataset.causa)),
                     record.diagnosis.map((finding) => finding.cause));
                 assert.equal(await page.locator("table.solucao tr").count(), record.solution.length);
+                assert.equal(await page.locator("#contracao li").count(), record.contractions.length);
+                // The system's rows and columns under the record's own labels.
+                if (record.stamps.length) {
+                    await page.selectOption("#etapa", "0");
+                    assert.deepEqual(await page.$$eval("table.sistema th.coluna", (cells) => cells.map((c) => c.textContent)),
+                        record.system.columns.map((column) => column.label));
+                    assert.deepEqual(await page.$$eval("table.sistema th.linha", (cells) => cells.map((c) => c.textContent)),
+                        record.system.rows.map((row) => row.label));
+                    // The first stamp's cells marked, with their values after it.
+                    const marked = await page.$$eval("table.sistema td.estampada", (cells) => cells.map((c) => c.textContent));
+                    const first = await page.evaluate(([changes, exact]) => changes.map((change) => {
+                        const after = exact ? change.exact.after : change.after;
+                        return after === 0 || after === "0" ? "·" : exact ? after : zentrivoxPainel.formatG(after);
+                    }), [record.stamps[0].changes, exact]);
+                    assert.deepEqual(marked.sort(), first.sort());
+                }
                 // Every step told with its pivot as the record has it.
                 for (const [k, step] of steps.entries()) {
                     await page.selectOption("#etapa", String(record.stamps.length + k));

@@ -34,26 +34,11 @@
     function stagesOf(record, exact) {
         const n = record.equationCount;
         const stages = [];
-        const zero = () => Array.from({ length: n }, () => new Array(n + 1).fill(exact ? "0" : 0));
         if (record.stamps) {
-            const cells = zero();
-            const sums = Array.from({ length: n }, () => Array.from({ length: n + 1 }, () => []));
+            // The system after a stamp is replayed from the changes when it is drawn: the
+            // largest circuit has 500 stamps of a 100-row system.
             record.stamps.forEach((stamp, k) => {
-                const changed = [];
-                for (const change of stamp.changes) {
-                    const values = exact ? change.exact || {} : change;
-                    cells[change.row - 1][change.column - 1] = values.after;
-                    sums[change.row - 1][change.column - 1].push([stamp.element, values.contribution]);
-                    changed.push(change);
-                }
-                stages.push({
-                    kind: "stamp",
-                    label: `Estampa de ${stamp.element}`,
-                    cells: cells.map((row) => row.slice()),
-                    sums: sums.map((row) => row.map((terms) => terms.slice())),
-                    changed,
-                    stamp: k,
-                });
+                stages.push({ kind: "stamp", label: `Estampa de ${stamp.element}`, changed: stamp.changes, stamp: k });
             });
         } else if (n > 0) {
             const system = exact ? record.exact?.system : record.system;
@@ -67,15 +52,25 @@
         }
         const steps = exact ? record.exact?.steps || [] : record.steps;
         steps.forEach((step, k) => {
-            const stage = {
-                kind: "step",
-                label: `Passo ${k + 1}: coluna ${columnLabel(record, step.column)}`,
-                step,
-            };
-            if (step.matrix?.length === n) stage.cells = step.matrix.map((row, r) => [...row, step.rhs[r]]);
-            stages.push(stage);
+            stages.push({ kind: "step", label: `Passo ${k + 1}: coluna ${columnLabel(record, step.column)}`, step });
         });
         return stages;
+    }
+
+    // The system and each cell's terms after stamp `last`, replayed from the record's changes.
+    function replayStamps(record, last, exact) {
+        const n = record.equationCount;
+        const cells = Array.from({ length: n }, () => new Array(n + 1).fill(exact ? "0" : 0));
+        const sums = Array.from({ length: n }, () => Array.from({ length: n + 1 }, () => []));
+        for (let k = 0; k <= last; k++) {
+            const stamp = record.stamps[k];
+            for (const change of stamp.changes) {
+                const values = exact ? change.exact || {} : change;
+                cells[change.row - 1][change.column - 1] = values.after;
+                sums[change.row - 1][change.column - 1].push([stamp.element, values.contribution]);
+            }
+        }
+        return { cells, sums };
     }
 
     const rowLabel = (record, row) => record.system.rows[row - 1]?.label ?? String(row);
@@ -240,7 +235,12 @@
             const n = record.equationCount;
             if (stage.kind === "step") note.textContent = this.describeStep(stage.step);
             else if (stage.kind === "stamp") note.textContent = this.describeStamp(stage);
-            if (!stage.cells) return;
+            let cells = stage.cells;
+            let sums = null;
+            if (stage.kind === "stamp") ({ cells, sums } = replayStamps(record, stage.stamp, this.exact));
+            const matrix = stage.step?.matrix;
+            if (matrix?.length === n) cells = matrix.map((row, r) => [...row, stage.step.rhs[r]]);
+            if (!cells) return;
 
             const table = box.appendChild(element("table", "sistema"));
             const head = table.appendChild(element("tr"));
@@ -254,12 +254,12 @@
                 if (changedRows.has(r)) row.classList.add("mudou");
                 row.appendChild(element("th", "linha", rowLabel(record, r)));
                 for (let c = 1; c <= n + 1; c++) {
-                    const value = stage.cells[r - 1][c - 1];
+                    const value = cells[r - 1][c - 1];
                     const cell = row.appendChild(element("td", c === n + 1 ? "lado-direito" : "",
                         isZero(value) ? "·" : this.exact ? String(value) : formatG(value)));
                     if (changed.has(`${r},${c}`)) cell.classList.add("estampada");
                     if (stage.step && c === stage.step.column && r === stage.step.column) cell.classList.add("pivo");
-                    const terms = stage.sums?.[r - 1][c - 1];
+                    const terms = sums?.[r - 1][c - 1];
                     if (terms?.length) {
                         cell.title = terms.map(([name, term]) => `${name}: ${this.exact ? term : formatG(term)}`).join(" + ");
                     }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Takes the README's picture of the page: the inverting amplifier analysed, in headless chromium.
+# Takes the README's pictures of the page in headless chromium: the inverting amplifier analysed,
+# its log (OUTPUT.png) and its system step by step after the stamp of R2 (OUTPUT-sistema.png).
 #   scripts/web-screenshot.sh [OUTPUT.png]      (default: docs/web.png)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +20,11 @@ const { chromium } = require(root + "/tests/web/node_modules/playwright-core");
     await page.click('button[data-exemplo="amplificador-inversor.net"]');
     await page.waitForFunction(() => zentrivoxPagina.analyses() > 0);
     await page.screenshot({ path: output });
+    await page.click("#aba-analise");
+    await page.waitForSelector('#analise[data-registro="doubles"]');
+    await page.selectOption("#etapa", { label: "Estampa de R2" });
+    await page.screenshot({ path: output.replace(/\.png$/, "") + "-sistema.png" });
     await browser.close();
 })();
 SCRIPT
-echo "screenshot: $output"
+echo "screenshot: $output ${output%.png}-sistema.png"

@@ -78,6 +78,16 @@ async function analyseOnPage(browser, file) {
             native: nativeMs(file),
         };
     }
+    // The engine once warm: the same page analysing the heavy case again and again.
+    const warmPage = await browser.newPage();
+    await warmPage.goto(pageUrl);
+    await warmPage.waitForSelector("html[data-pronto]");
+    figures.warm = await warmPage.evaluate(async ([b64, runs]) => {
+        const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+        const times = [];
+        for (let i = 0; i < runs + 3; i++) times.push((await zentrivox.analyse(bytes)).engineMs);
+        return times.slice(3).sort((a, b) => a - b)[runs >> 1];
+    }, [fs.readFileSync(heavyNet).toString("base64"), runs]);
     await browser.close();
 
     const bytes = fs.readdirSync(pageDir).reduce((sum, f) => sum + fs.statSync(path.join(pageDir, f)).size, 0);
@@ -99,5 +109,7 @@ async function analyseOnPage(browser, file) {
         console.log(`${(name + ", engine in WebAssembly").padEnd(42)} ${f.engine.toFixed(1).padStart(8)} ms;` +
             ` zentrivox-cli > /dev/null ${f.native.toFixed(1)} ms; ratio ${(f.engine / f.native).toFixed(2)}`);
     }
+    console.log(`${"heavy, engine warm (same page, after 3 runs)".padEnd(42)} ${figures.warm.toFixed(1).padStart(8)} ms;` +
+        ` ratio ${(figures.warm / figures.heavy.native).toFixed(2)}`);
     process.exitCode = met ? 0 : 1;
 })();

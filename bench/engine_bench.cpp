@@ -10,6 +10,9 @@
 
 #include "analysis.hpp"
 #include "current_allocation.hpp"
+#include "exact_analysis.hpp"
+#include "explain_view.hpp"
+#include "json_view.hpp"
 #include "linear_solver.hpp"
 #include "netlist_reader.hpp"
 #include "netlists.hpp"
@@ -151,6 +154,90 @@ void wholeAnalysis(benchmark::State& run) {
 }
 BENCHMARK_TEMPLATE(wholeAnalysis, DiscardingLog)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(wholeAnalysis, StringLog)->Unit(benchmark::kMillisecond);
+
+// The exact analysis of the heavy case in full: every stamp, pivot and the solution as fractions.
+void exactHeavy(benchmark::State& run) {
+    for (auto _ : run) {
+        const ExactRecord exact = runExactAnalysis(*snapshots().allocated);
+        benchmark::DoNotOptimize(exact.status);
+    }
+}
+BENCHMARK(exactHeavy)->Unit(benchmark::kMillisecond);
+
+// The views of the heavy case's record: JSON (the terminal's --json) and the explained account.
+const AnalysisRecord& heavyRecord() {
+    static const AnalysisRecord record = [] {
+        AnalysisRecord r;
+        auto state = std::make_unique<AnalysisState>();
+        DiscardingLog log;
+        resetForNewAnalysis(*state);
+        runAnalysis(memoryFile(heavy()), *state, log, kStampsOff, {&r, false});
+        return r;
+    }();
+    return record;
+}
+
+void jsonHeavy(benchmark::State& run) {
+    const AnalysisRecord& record = heavyRecord();
+    std::size_t bytes = 0;
+    for (auto _ : run) {
+        bytes = 0;
+        writeJson(record, "heavy.net", {}, [&bytes](std::string_view piece) {
+            benchmark::DoNotOptimize(piece.data());
+            bytes += piece.size();
+        });
+    }
+    run.SetBytesProcessed(static_cast<std::int64_t>(bytes * run.iterations()));
+}
+BENCHMARK(jsonHeavy)->Unit(benchmark::kMillisecond);
+
+void explainHeavy(benchmark::State& run) {
+    const AnalysisRecord& record = heavyRecord();
+    for (auto _ : run)
+        benchmark::DoNotOptimize(renderExplain(record, "heavy.net", {}));
+}
+BENCHMARK(explainHeavy)->Unit(benchmark::kMillisecond);
+
+std::string exampleText(const std::string& name) {
+    std::FILE* file = std::fopen((std::string(ZENTRIVOX_EXAMPLES) + "/" + name).c_str(), "rb");
+    std::string text;
+    if (file == nullptr) return text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, n);
+    std::fclose(file);
+    return text;
+}
+
+// A whole analysis of an example with the record and its exact analysis, stamps shown.
+void exactExample(benchmark::State& run, const char* name) {
+    const std::string text = exampleText(name);
+    if (text.empty()) run.SkipWithError("example not found");
+    auto state = std::make_unique<AnalysisState>();
+    DiscardingLog log;
+    AnalysisRecord record;
+    for (auto _ : run) {
+        resetForNewAnalysis(*state);
+        runAnalysis(memoryFile(text), *state, log, kStampsOn, {&record, true});
+        benchmark::DoNotOptimize(record.exact);
+    }
+}
+BENCHMARK_CAPTURE(exactExample, amplificador_inversor, "amplificador-inversor.net")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(exactExample, amplificador_nao_inversor, "amplificador-nao-inversor.net")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(exactExample, corrente_por_corrente,
+                  "fonte-de-corrente-controlada-por-corrente.net")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(exactExample, corrente_por_tensao, "fonte-de-corrente-controlada-por-tensao.net")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(exactExample, tensao_por_corrente, "fonte-de-tensao-controlada-por-corrente.net")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(exactExample, tensao_por_tensao, "fonte-de-tensao-controlada-por-tensao.net")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(exactExample, no_flutuante, "no-flutuante-sistema-singular.net")
+    ->Unit(benchmark::kMicrosecond);
 
 // Cells of the sizes the printouts hold: 1 to 4 integer digits, either sign.
 std::vector<double> cellValues() {

@@ -5,7 +5,9 @@
 #   2. zentrivox-cli --no-stamps on the 100-node grid against ngspice -b on the same grid as an
 #      .op deck (at most 0.25 times);
 #   3. the window's goals, through bench/window-goal.sh when it is there;
-#   4. zentrivox-cli --json on the heavy stamps case against cat of its own output (at most 10
+#   4. the exact analysis in the engine (Google Benchmark): the heavy case at most 2 s, each
+#      example (a whole analysis with its record and fractions) at most 10 ms;
+#   5. zentrivox-cli --json on the heavy stamps case against cat of its own output (at most 10
 #      times).
 # Ratios of medians of several runs after warm-up. Exit status 0 when every ratio is within its
 # goal, 1 otherwise.
@@ -19,7 +21,8 @@ if [ ! -f "$build/CMakeCache.txt" ] || ! command -v hyperfine >/dev/null ||
     ! command -v ngspice >/dev/null; then
     scripts/setup.sh default
 fi
-cmake --build --preset default -j "$(nproc)" --target zentrivox-cli bench_circuits >/dev/null
+cmake --build --preset default -j "$(nproc)" --target zentrivox-cli bench_circuits engine_bench \
+    >/dev/null
 
 cli=$build/cli/zentrivox-cli
 circuits=$build/bench
@@ -71,12 +74,27 @@ judge "2. zentrivox-cli --no-stamps grid vs ngspice -b" \
     "$(median "$work/grid.csv" zentrivox)" "$(median "$work/grid.csv" ngspice)" 0.25
 
 echo
+echo "== Goal 4: the exact analysis in the engine"
+"$build/bench/engine_bench" --benchmark_filter='^exact(Heavy|Example/)' \
+    --benchmark_format=csv --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+    2>/dev/null >"$work/exact.csv"
+# Each median, in seconds: name,iterations,real_time,cpu_time,time_unit,...
+while IFS=, read -r name seconds; do
+    limit=0.010
+    [[ $name == exactHeavy* ]] && limit=2
+    judge "4. ${name%_median}" "$seconds" 1 "$limit"
+done < <(awk -F, '$1 ~ /_median"?$/ {
+    gsub(/"/, "", $1); unit = $5; gsub(/"/, "", unit)
+    scale = unit == "ns" ? 1e-9 : unit == "us" ? 1e-6 : unit == "ms" ? 1e-3 : 1
+    printf "%s,%.9f\n", $1, $3 * scale }' "$work/exact.csv")
+
+echo
 "$cli" --json "$circuits/heavy.net" >"$work/heavy.json"
-echo "== Goal 4: --json on the heavy case, $(wc -c <"$work/heavy.json") bytes of JSON"
+echo "== Goal 5: --json on the heavy case, $(wc -c <"$work/heavy.json") bytes of JSON"
 hyperfine --style basic -N --warmup 3 --runs "$runs" --output null --export-csv "$work/json.csv" \
     -n cat "cat $work/heavy.json" \
     -n json "$cli --json $circuits/heavy.net"
-judge "4. zentrivox-cli --json heavy vs cat of it" \
+judge "5. zentrivox-cli --json heavy vs cat of it" \
     "$(median "$work/json.csv" json)" "$(median "$work/json.csv" cat)" 10
 
 window=""
@@ -89,11 +107,11 @@ fi
 
 echo
 echo "== Ratios of medians"
-printf '%s\n' "${summary[@]}" | grep -v '^4\.' || true
+printf '%s\n' "${summary[@]}" | grep -v '^5\.' || true
 if [ -n "$window" ]; then
     grep -E "ratio" <<<"$window" | sed 's/^/3. /'
 else
     echo "3. the window: bench/window-goal.sh is not here"
 fi
-printf '%s\n' "${summary[@]}" | grep '^4\.' || true
+printf '%s\n' "${summary[@]}" | grep '^5\.' || true
 exit "$status"

@@ -149,7 +149,8 @@ std::string renderView(const Options& options, const std::string& path,
 ExitStatus runViews(const Options& options, std::FILE* out, std::FILE* err) {
     auto state = std::make_unique<AnalysisState>();
     auto record = std::make_unique<AnalysisRecord>();
-    const ShowStamps showStamps = [&options] { return options.showStamps; };
+    // The record holds every stamp and step; the log's printouts of them would go nowhere.
+    const ShowStamps showStamps = [] { return false; };
     ExitStatus status = ExitStatus::success;
     bool first = true;
     for (const std::string& path : options.netlists) {
@@ -165,7 +166,15 @@ ExitStatus runViews(const Options& options, std::FILE* out, std::FILE* err) {
                                       ? std::string(outcome.analysis.faultText())
                                       : log.last();
         }
-        std::string text = renderView(options, path, outcome, *record, log.last());
+        std::string text;
+        if (options.output == Options::Output::json && outcome.opened) {
+            // Straight out, piece by piece: the largest systems' JSON runs to tens of megabytes.
+            writeJson(
+                *record, path, ViewOptions{options.showStamps, options.exact},
+                [out](std::string_view piece) { std::fwrite(piece.data(), 1, piece.size(), out); });
+        } else {
+            text = renderView(options, path, outcome, *record, log.last());
+        }
         // JSON is UTF-8 by definition; the other views follow the chosen encoding.
         if (options.encoding == Encoding::windows1252 && options.output != Options::Output::json)
             text = windows1252FromUtf8(text);

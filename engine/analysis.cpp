@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "circuit_diagnosis.hpp"
@@ -49,46 +50,8 @@ class RecordAttachment {
     AnalysisState& state_;
 };
 
-// How far an analysis went: the diagnosis needs the circuit read, and the contraction done for
-// the system's size and maps.
-enum class Reached { reading, contraction, system };
-
-// The exact analysis and the diagnosis, once the analysis has ended with `status`.
-void recordFindings(const AnalysisState& state, const RecordRequest& request, AnalysisStatus status,
-                    Reached reached) {
-    const bool contracted = reached == Reached::system;
-    AnalysisRecord& record = *request.record;
-    if (request.exact) {
-        if (contracted) {
-            record.exact = runExactAnalysis(state);
-        } else {
-            record.exact.emplace();
-            record.exact->message = "A an\xE1lise parou antes de montar o sistema.";
-        }
-    }
-    // Only a contraction that fails ("Circuito inv\xE1lido") among the netlist's fatal errors
-    // has a cause in the circuit; running over the variable limit is the other one.
-    const bool invalid = status == AnalysisStatus::fatalNetlistError &&
-                         reached == Reached::contraction && state.variableCount <= kMaxVariables;
-    if (status != AnalysisStatus::completed && status != AnalysisStatus::singularSystem && !invalid)
-        return;
-    DiagnosisInput input{status, contracted, nullptr, nullptr};
-    for (const EliminationStep& step : record.steps)
-        if (step.singular) input.singularStep = &step;
-    std::optional<ExactRecord> outcome;
-    if (record.exact) {
-        input.exact = &*record.exact;
-    } else if (status == AnalysisStatus::singularSystem) {
-        // Singular in double precision: the exact system tells a small pivot from a zero one.
-        outcome = runExactAnalysis(state, ExactDetail::outcome);
-        input.exact = &*outcome;
-    }
-    record.diagnosis = diagnoseCircuit(state, input);
-}
-
-// The phases; `reached` tells how far they went.
 AnalysisOutcome runPhases(NetlistFile file, AnalysisState& state, OutputLog& log,
-                          const ShowStamps& showStamps, Reached& reached) {
+                          const ShowStamps& showStamps) {
     AnalysisRecord* const record = state.record;
     auto outcome = [&](AnalysisStatus status) {
         const bool fault = status == AnalysisStatus::floatingPointFault;
@@ -110,11 +73,9 @@ AnalysisOutcome runPhases(NetlistFile file, AnalysisState& state, OutputLog& log
     }
     if (status != AnalysisStatus::completed) return outcome(status);
     // 3. Current variables and contraction.
-    reached = Reached::contraction;
     status = allocateCurrents(state, log);
     if (record) recordVariables(*record, state, status == AnalysisStatus::completed);
     if (status != AnalysisStatus::completed) return outcome(status);
-    reached = Reached::system;
     // 4. Assembly.
     status = assembleSystem(state, showStamps, log);
     if (record && status == AnalysisStatus::completed) record->assembled = systemOf(state);
@@ -145,15 +106,53 @@ void resetForNewAnalysis(AnalysisState& state) {
     state.variableNames[0] = VariableName{'0', '\0'};
 }
 
+namespace {
+
+// The exact analysis and the diagnosis, once the analysis has ended as `record` says.
+void recordFindings(const AnalysisState& state, const RecordRequest& request,
+                    AnalysisRecord& record) {
+    const AnalysisStatus status = record.status;
+    // Faults come from assembly or solving only: each of these endings had a system.
+    const bool contracted = status == AnalysisStatus::completed ||
+                            status == AnalysisStatus::singularSystem ||
+                            status == AnalysisStatus::floatingPointFault;
+    if (request.exact) {
+        if (contracted) {
+            record.exact = runExactAnalysis(state);
+        } else {
+            record.exact.emplace();
+            record.exact->message = "A an\xE1lise parou antes de montar o sistema.";
+        }
+    }
+    // Among the netlist's fatal errors only a failed contraction has a cause in the circuit.
+    const bool invalid =
+        status == AnalysisStatus::fatalNetlistError && record.message == "Circuito inv\xE1lido";
+    if (status != AnalysisStatus::completed && status != AnalysisStatus::singularSystem && !invalid)
+        return;
+    DiagnosisInput input{status, contracted, nullptr, nullptr};
+    for (const EliminationStep& step : record.steps)
+        if (step.singular) input.singularStep = &step;
+    std::optional<ExactRecord> outcome;
+    if (record.exact) {
+        input.exact = &*record.exact;
+    } else if (status == AnalysisStatus::singularSystem) {
+        // Singular in double precision: the exact system tells a small pivot from a zero one.
+        outcome = runExactAnalysis(state, ExactDetail::outcome);
+        input.exact = &*outcome;
+    }
+    record.diagnosis = diagnoseCircuit(state, input);
+}
+
+}  // namespace
+
 AnalysisOutcome runAnalysis(NetlistFile file, AnalysisState& state, OutputLog& log,
                             const ShowStamps& showStamps, RecordRequest request) {
-    Reached reached = Reached::reading;
-    if (!request.record) return runPhases(std::move(file), state, log, showStamps, reached);
+    if (!request.record) return runPhases(std::move(file), state, log, showStamps);
     AnalysisRecord& record = *request.record;
     record = AnalysisRecord{};
     LastLineLog logged(log);
     const RecordAttachment attachment(state, &record);
-    const AnalysisOutcome outcome = runPhases(std::move(file), state, logged, showStamps, reached);
+    const AnalysisOutcome outcome = runPhases(std::move(file), state, logged, showStamps);
     record.status = outcome.status;
     switch (outcome.status) {
         case AnalysisStatus::completed:
@@ -170,7 +169,7 @@ AnalysisOutcome runAnalysis(NetlistFile file, AnalysisState& state, OutputLog& l
             record.message = std::strerror(outcome.readError);
             break;
     }
-    recordFindings(state, request, outcome.status, reached);
+    recordFindings(state, request, record);
     return outcome;
 }
 

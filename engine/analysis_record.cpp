@@ -2,6 +2,7 @@
 #include "analysis_record.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -105,40 +106,38 @@ void recordStampStart(AnalysisRecord& record, int element) {
 }
 
 void recordEntry(AnalysisRecord& record, int row, int column, double before, double after,
-                 double contribution) {
+                 double term) {
     if (row == 0 || column == 0 || record.stamps.empty()) return;  // ground's: not in the system
     auto& changes = record.stamps.back().changes;
     for (CellChange& change : changes) {
         if (change.row == row && change.column == column) {
             change.after = after;
-            change.contribution += contribution;
+            change.contribution += term;
+            change.magnitude += std::fabs(term);
             return;
         }
     }
-    changes.push_back(CellChange{row, column, before, after, contribution});
+    changes.push_back(CellChange{row, column, before, after, term, std::fabs(term)});
 }
 
 void recordStep(AnalysisRecord& record, const AnalysisState& state, int column, int pivotRow,
-                double pivot, const SystemMatrix* before) {
+                double pivot, bool singular) {
     EliminationStep step;
     step.column = column;
     step.pivotRow = pivotRow;
     step.pivot = pivot;
     step.exchanged = pivotRow != column;
-    step.singular = before == nullptr;
+    step.singular = singular;
     step.after = systemOf(state);
-    if (before) {
+    if (!singular) {
+        // The elimination never writes the pivot's column, so it still holds each row's factor.
         const int n = state.equationCount;
-        for (int i = 1; i <= n; ++i) {
-            // Bit for bit, so that a zero that changed sign or a NaN counts as what it is.
-            const auto* was =
-                &before->cells[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(n + 1)];
-            const auto* now =
-                &step.after
-                     .cells[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(n + 1)];
-            if (std::memcmp(was, now, sizeof(double) * static_cast<std::size_t>(n + 1)) != 0)
-                step.changedRows.push_back(i);
-        }
+        bool subtracted = false;
+        for (int j = column + 1; j <= n + 1 && !subtracted; ++j)
+            subtracted = state.systemMatrix[column][j] != 0;
+        for (int l = 1; l <= n; ++l)
+            if (l == column || (subtracted && state.systemMatrix[l][column] != 0))
+                step.changedRows.push_back(l);
     }
     record.steps.push_back(std::move(step));
 }

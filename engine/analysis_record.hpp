@@ -76,9 +76,13 @@ struct SystemMatrix {
 // A cell of the system that one element's stamp wrote: its value before and after, and what the
 // element itself added to it (the sum of its terms there), so that a cell reads as a sum of
 // stamps. Cells of ground's row or column are not recorded: they are not in the system.
+// In doubles, after is before + contribution only up to rounding, and rounding is relative to
+// the terms, not to their sum: a resistor between a node and itself adds g and takes it away,
+// contribution 0, yet a large g rounds the cell on the way. `magnitude`, the sum of the terms'
+// absolute values, bounds what rounding can move.
 struct CellChange {
     int row = 0, column = 0;
-    double before = 0, after = 0, contribution = 0;
+    double before = 0, after = 0, contribution = 0, magnitude = 0;
     bool operator==(const CellChange&) const = default;
 };
 
@@ -91,11 +95,14 @@ struct StampRecord {
 // One step of the Gauss-Jordan elimination, on column `column`.
 struct EliminationStep {
     int column = 0;
-    int pivotRow = 0;              // the row where the pivot was found, before the exchange
-    double pivot = 0;              // the entry chosen (the largest in absolute value)
-    bool exchanged = false;        // pivotRow != column: rows exchanged
-    bool singular = false;         // the pivot was below the threshold: the elimination ended here
-    std::vector<int> changedRows;  // rows the elimination changed, the pivot's own included
+    int pivotRow = 0;        // the row where the pivot was found, before the exchange
+    double pivot = 0;        // the entry chosen (the largest in absolute value)
+    bool exchanged = false;  // pivotRow != column: rows exchanged
+    bool singular = false;   // the pivot was below the threshold: the elimination ended here
+    // The pivot's row (normalised) and every row from which a multiple of it was subtracted:
+    // those with a non-zero entry in the pivot's column, when the pivot's row had anything
+    // to the right of the pivot to subtract.
+    std::vector<int> changedRows;
     // The system after this step as the solver holds it (after the exchange, for a singular
     // step). The solver never reads a pivot's column again, so it leaves that column's other
     // entries as they were: a view that shows the textbook form clears them itself.
@@ -145,7 +152,9 @@ struct ExactRecord {
         std::string pivot;
         bool exchanged = false, singular = false;
         std::vector<int> changedRows;
-        std::vector<std::string> after;  // size * (size + 1), row by row, as SystemMatrix
+        // size * (size + 1), row by row, as SystemMatrix; empty above kExactSnapshotLimit
+        // equations (exact_analysis.hpp)
+        std::vector<std::string> after;
     };
     std::vector<std::string> values;        // per element: its value as a fraction, "" for O
     std::vector<std::vector<Cell>> stamps;  // per stamp, as AnalysisRecord::stamps
@@ -156,16 +165,20 @@ struct ExactRecord {
 // Everything one analysis did, filled phase by phase as far as the analysis went.
 struct AnalysisRecord {
     std::string title;  // the title line as read, end-of-line removed
+    // The elements read whole: an element whose line ended the reading is not among them.
     std::vector<RecordedElement> elements;
-    std::vector<RecordedVariable> variables;  // index 0 is ground
-    std::vector<Contraction> contractions;    // in the order the elements asked for them
+    // From the contraction on, as far as it went (index 0 is ground); empty when the reading
+    // ended the analysis.
+    std::vector<RecordedVariable> variables;
+    std::vector<Contraction> contractions;  // in the order the elements asked for them
     int nodeCount = 0;
+    // The system's size, its labels and its stamps exist once the contraction completed.
     int equationCount = 0;
     std::vector<SystemLabel> rows;     // rows[i] labels system row i + 1
     std::vector<SystemLabel> columns;  // columns[i] labels column i + 1; the last: right-hand side
-    std::vector<StampRecord> stamps;
-    SystemMatrix assembled;  // the system after every stamp
-    std::vector<EliminationStep> steps;
+    std::vector<StampRecord> stamps;   // up to the stamp that faulted, if one did
+    SystemMatrix assembled;  // the system after every stamp; empty if the assembly faulted
+    std::vector<EliminationStep> steps;    // up to the singular or faulting step, if any
     std::vector<SolvedVariable> solution;  // filled when the analysis completed
 
     AnalysisStatus status = AnalysisStatus::completed;

@@ -2,6 +2,7 @@
 #include "circuit_diagnosis.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -103,9 +104,14 @@ bool isCurrentOutput(const Element& e) {
 class Diagnosis {
   public:
     Diagnosis(const AnalysisState& state, const DiagnosisInput& input)
-        : state_(state), input_(input) {}
+        : state_(state),
+          input_(input),
+          singular_(input.status == AnalysisStatus::singularSystem ||
+                    input.status == AnalysisStatus::fatalNetlistError ||
+                    (input.exact && input.exact->status == ExactRecord::Status::singular)) {}
 
     std::vector<Finding> run() {
+        if (input_.status == AnalysisStatus::singularSystem) notFinite();
         loops();
         floatingNodes();
         const bool singular =
@@ -158,7 +164,29 @@ class Diagnosis {
         return f;
     }
 
-    // Loops of elements that fix voltages, then the loops op-amp inputs close with them.
+    // Values read as infinities or NaN ("1e999", "nan"): no pivot survives them.
+    void notFinite() {
+        std::vector<int> elements;
+        std::string values;
+        for (int i = 1; i <= state_.elementCount; ++i) {
+            const Element& e = element(i);
+            if (e.name[0] == 'O' || std::isfinite(e.value)) continue;
+            elements.push_back(i);
+            if (!values.empty()) values += ", ";
+            appendGeneral(values, e.value);
+        }
+        if (elements.empty()) return;
+        Finding& f = add("not-finite-value", {}, elements);
+        const bool plural = elements.size() > 1;
+        f.text =
+            (plural ? "Os valores de " : "O valor de ") + joinNames(f.elements) + " (" + values +
+            (plural ? ") n\xE3o s\xE3o n\xFAmeros finitos" : ") n\xE3o \xE9 um n\xFAmero finito") +
+            ": as contas com " + (plural ? "eles" : "ele") +
+            " n\xE3o deixam piv\xF4 utiliz\xE1vel.";
+    }
+
+    // Loops of elements that fix voltages, then the loops op-amp inputs close with them. The
+    // forests' edges are element * 2 + pair, pair 1 being an H's controlling short.
     void loops() {
         Forest voltages(state_.nodeCount);
         Forest inputs(state_.nodeCount);
@@ -167,28 +195,20 @@ class Diagnosis {
             const auto pairs = voltagePairs(e);
             for (std::size_t pair = 0; pair < pairs.size(); ++pair) {
                 const auto [u, v] = pairs[pair];
-                if (auto loop = voltages.add(u, v, i)) {
-                    Finding& f = add("voltage-loop", loop->nodes, loop->elements);
-                    f.text = joinNames(f.elements) +
-                             (f.elements.size() == 1 ? " fixa a tens\xE3o entre os extremos de um "
-                                                       "curto-circuito"
-                                                     : " formam um la\xE7o de elementos que fixam "
-                                                       "tens\xE3o") +
-                             " (n\xF3s " + joinNames(f.nodes) +
-                             "): a corrente que circula no la\xE7o fica indeterminada.";
-                }
+                const int edge = i * 2 + static_cast<int>(pair);
+                if (auto loop = voltages.add(u, v, edge)) voltageLoop(*loop);
                 // The op-amp's output sets no voltage of its own, its inputs do; E and H
                 // outputs follow their control, which may leave room for an input.
                 const bool fixed =
                     e.name[0] == 'V' || e.name[0] == 'F' || (e.name[0] == 'H' && pair == 1);
-                if (fixed) inputs.add(u, v, i);
+                if (fixed) inputs.add(u, v, edge);
             }
         }
         for (int i = 1; i <= state_.elementCount; ++i) {
             const Element& e = element(i);
             if (e.name[0] != 'O') continue;
-            if (auto loop = inputs.add(e.c, e.d, i)) {
-                Finding& f = add("opamp-input-loop", loop->nodes, loop->elements);
+            if (auto loop = inputs.add(e.c, e.d, i * 2)) {
+                Finding& f = add("opamp-input-loop", loop->nodes, elementsOf(loop->elements));
                 f.text = "As entradas de " + elementName(i) + " (n\xF3s " + nodeName(e.c) + " e " +
                          nodeName(e.d) + ") fecham um la\xE7o" +
                          (loop->elements.size() > 1
@@ -197,6 +217,45 @@ class Diagnosis {
                          ": a tens\xE3o entre elas, que o amp. op. faz nula, j\xE1 est\xE1 "
                          "fixada.";
             }
+        }
+    }
+
+    static std::vector<int> elementsOf(const std::vector<int>& edges) {
+        std::vector<int> elements;
+        for (const int edge : edges)
+            if (std::find(elements.begin(), elements.end(), edge / 2) == elements.end())
+                elements.push_back(edge / 2);
+        return elements;
+    }
+
+    // A loop of sources' outputs alone, or of shorts alone, is refused by the contraction; one
+    // of fixed values and shorts fixes a voltage twice. Mixed with outputs that follow a control,
+    // a loop can still be solvable (a short's current can be what the loop needs), so it is named
+    // only when the system is singular.
+    void voltageLoop(const Loop& loop) {
+        int outputs = 0, shorts = 0, following = 0;
+        for (const int edge : loop.elements) {
+            const char kind = element(edge / 2).name[0];
+            const bool isShort = kind == 'F' || (kind == 'H' && edge % 2 == 1);
+            if (isShort) {
+                ++shorts;
+            } else {
+                ++outputs;
+                if (kind != 'V') ++following;
+            }
+        }
+        const bool certain = shorts == 0 || outputs == 0 || following == 0;
+        if (!certain && !singular_) return;
+        Finding& f = add("voltage-loop", loop.nodes, elementsOf(loop.elements));
+        if (f.elements.size() == 1 && loop.nodes.size() == 1) {
+            f.text = f.elements[0] + " liga o n\xF3 " + f.nodes[0] +
+                     " a ele mesmo: a tens\xE3o que fixa fica em curto-circuito e a corrente "
+                     "dele, indeterminada.";
+        } else {
+            f.text = joinNames(f.elements) +
+                     " formam um la\xE7o de elementos que fixam tens\xE3o (n\xF3s " +
+                     joinNames(f.nodes) +
+                     "): a corrente que circula no la\xE7o fica indeterminada.";
         }
     }
 
@@ -230,6 +289,12 @@ class Diagnosis {
                     controlledOnly = controlledOnly && e.name[0] != 'I';
                 }
             }
+            // Linked by independent sources alone, the group's current laws add up to a constant:
+            // dependent rows, singular for sure. A controlled output's current can carry
+            // feedback that fixes the group, so then only a singular system is blamed on it.
+            const bool controlledLinks = std::any_of(
+                links.begin(), links.end(), [&](int i) { return element(i).name[0] != 'I'; });
+            if (controlledLinks && !singular_) continue;
             const bool plural = nodes.size() > 1;
             std::vector<std::string> names;
             for (const int k : nodes)
@@ -342,6 +407,22 @@ class Diagnosis {
                      "em miliamp\xE8res).";
             return;
         }
+        if (exact->status == ExactRecord::Status::notReached &&
+            input_.status == AnalysisStatus::singularSystem && input_.singularStep != nullptr &&
+            findings_.empty()) {
+            // Too long to check unasked: the column that failed is all there is to say.
+            const EliminationStep& step = *input_.singularStep;
+            Finding& f = add("small-pivot-unchecked", {}, {});
+            f.rows = {step.column};
+            f.columns = {step.column};
+            std::string pivot;
+            appendGeneral(pivot, step.pivot);
+            f.text = "O piv\xF4 da coluna " + std::to_string(step.column) + " (" + pivot +
+                     ") ficou abaixo do limite fixo de 1e-09; o sistema \xE9 grande demais para a "
+                     "verifica\xE7\xE3o exata sem pedi-la, que diria se ele \xE9 de fato "
+                     "singular.";
+            return;
+        }
         if (!exactSingular) return;
         if (input_.status == AnalysisStatus::completed) {
             Finding& f = add("rounding-only-solution", {}, {});
@@ -361,6 +442,7 @@ class Diagnosis {
 
     const AnalysisState& state_;
     const DiagnosisInput& input_;
+    const bool singular_;  // singular or invalid, as far as anyone can tell
     std::vector<Finding> findings_;
 };
 

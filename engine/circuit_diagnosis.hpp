@@ -27,8 +27,10 @@ struct DiagnosisInput {
 //                             a voltage, with the current sources that are their only link;
 //   "controlled-output-only"  the same, when the only links are outputs of controlled sources;
 //   "opamp-no-feedback"       an op-amp whose output reaches neither input except through ground;
+//   "not-finite-value"        values read as infinities or NaN left no usable pivot;
 //   "below-threshold"         the double-precision pivot fell under the fixed threshold while
 //                             the exact system is regular;
+//   "small-pivot-unchecked"   the same pivot, on a system too long for the exact check unasked;
 //   "dependent-equations"     exactly singular by its values, with none of the causes above;
 //   "rounding-only-solution"  solved in double precision although exactly singular.
 // Structural causes are looked for whatever the outcome; the others need their evidence.

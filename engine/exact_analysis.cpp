@@ -27,9 +27,14 @@ using Rational = boost::multiprecision::cpp_rational;
 using Integer = boost::multiprecision::cpp_int;
 #endif
 
-// Above this size the steps keep no copy of the system: a 100-equation system holds a million
-// fractions of hundreds of digits each over its steps.
-constexpr int kExactSnapshotLimit = 30;
+// The most work the diagnosis spends on its exact check, in the units of work(): a quarter of a
+// second or so. The heavy case (100 equations of small values, work 4e7) takes 0.35 s on GMP
+// and five times that on cpp_int: it is checked only when fractions are asked for.
+#if ZENTRIVOX_EXACT_GMP
+constexpr double kOutcomeWork = 3e7;
+#else
+constexpr double kOutcomeWork = 6e6;
+#endif
 
 std::string text(const Rational& value) {
     return value.str();
@@ -138,11 +143,12 @@ struct ExactStamps {
 // slower.
 class FractionFreeSystem {
   public:
-    FractionFreeSystem(ExactMatrix& a, int n)
+    FractionFreeSystem(ExactMatrix& a, int n, bool snapshots)
         : n_(n),
           width_(static_cast<std::size_t>(n) + 1),
           b_(static_cast<std::size_t>(n) * width_),
-          scale_(static_cast<std::size_t>(n)) {
+          scale_(static_cast<std::size_t>(n)),
+          stale_(snapshots ? b_.size() : 0) {
         for (int r = 1; r <= n; ++r) {
             Integer s = 1;
             for (int c = 1; c <= n + 1; ++c) {
@@ -155,6 +161,19 @@ class FractionFreeSystem {
             }
             scale(r) = std::move(s);
         }
+    }
+
+    // A measure of the elimination's work: n^3 operations on integers as long as the bound on
+    // the determinant of B (the sum over its rows of their longest entry), in 64-bit words.
+    double work() {
+        double bits = 0;
+        for (int r = 1; r <= n_; ++r) {
+            std::size_t longest = 0;
+            for (int c = 1; c <= n_ + 1; ++c)
+                if (at(r, c) != 0) longest = std::max<std::size_t>(longest, msb(abs(at(r, c))) + 1);
+            bits += static_cast<double>(longest) + 1;
+        }
+        return static_cast<double>(n_) * n_ * n_ * (bits / 64 + 1);
     }
 
     // The first row from k on with the largest |A[l][k]|.
@@ -172,6 +191,9 @@ class FractionFreeSystem {
         for (int c = 1; c <= n_ + 1; ++c)
             std::swap(at(i, c), at(k, c));
         std::swap(scale(i), scale(k));
+        if (!stale_.empty())
+            for (int c = 1; c <= n_; ++c)
+                std::swap(staleAt(i, c), staleAt(k, c));
     }
 
     // The rational pivot of step k, after the exchange.
@@ -180,10 +202,15 @@ class FractionFreeSystem {
         return Rational(at(k, k)) / Rational(previous_ * scale(k));
     }
 
-    // Step k on every row but k; the rows whose values change go to `changed`. True when row k
-    // has a non-zero entry right of column k (then dividing it by a pivot other than 1 changes it).
-    bool eliminate(int k, std::vector<int>& changed) {
+    // Step k on every row but k; the rows a multiple of row k is subtracted from go to
+    // `changed`.
+    void eliminate(int k, std::vector<int>& changed) {
         const Integer q = at(k, k);
+        // The solver never writes column k again: it keeps the pivot and every other row's
+        // entry there as they were before this step.
+        if (!stale_.empty())
+            for (int l = 1; l <= n_; ++l)
+                staleAt(l, k) = text(value(l, k, k - 1));
         nonZero_.clear();
         for (int c = k + 1; c <= n_ + 1; ++c)
             if (at(k, c) != 0) nonZero_.push_back(c);
@@ -206,29 +233,30 @@ class FractionFreeSystem {
             if (changes) changed.push_back(l);
         }
         previous_ = q;
-        pivoted_ = k;
-        return !nonZero_.empty();
     }
 
     // The unknown of column k once every column is pivoted: B[k][n + 1] / q_n.
     Rational solved(int k) { return Rational(at(k, n_ + 1)) / Rational(previous_); }
 
-    // The rational system after step k (0: before any), row by row with the right-hand side.
+    // The system as the solver holds it after step k (0: before any), row by row with the
+    // right-hand side; needs snapshots asked for.
     void snapshot(int k, std::vector<std::string>& out) {
         out.clear();
-        for (int r = 1; r <= n_; ++r) {
-            const Integer denominator = r <= k ? previous_ : Integer(previous_ * scale(r));
-            for (int c = 1; c <= n_ + 1; ++c) {
-                if (c <= k) {
-                    out.push_back(r == c ? "1" : "0");
-                } else {
-                    out.push_back(text(Rational(at(r, c)) / Rational(denominator)));
-                }
-            }
-        }
+        for (int r = 1; r <= n_; ++r)
+            for (int c = 1; c <= n_ + 1; ++c)
+                out.push_back(c <= k ? staleAt(r, c) : text(value(r, c, k)));
     }
 
   private:
+    // Entry (r, c) of the rational system after step k, for a column not yet pivoted.
+    Rational value(int r, int c, int k) {
+        const Integer& x = at(r, c);
+        if (x == 0) return Rational(0);
+        return Rational(x) / Rational(r <= k ? previous_ : Integer(previous_ * scale(r)));
+    }
+    std::string& staleAt(int r, int c) {
+        return stale_[static_cast<std::size_t>(r - 1) * width_ + static_cast<std::size_t>(c - 1)];
+    }
     Integer& at(int r, int c) {
         return b_[static_cast<std::size_t>(r - 1) * width_ + static_cast<std::size_t>(c - 1)];
     }
@@ -247,8 +275,8 @@ class FractionFreeSystem {
     std::size_t width_;
     std::vector<Integer> b_;
     std::vector<Integer> scale_;
+    std::vector<std::string> stale_;  // columns already pivoted, as the solver left them
     Integer previous_ = 1;
-    int pivoted_ = 0;
     std::vector<int> nonZero_;
 };
 
@@ -347,7 +375,12 @@ ExactRecord runExactAnalysis(const AnalysisState& state, ExactDetail detail) {
 
     // 3. Gauss-Jordan elimination with the double-precision solver's pivot rule: the first row
     //    with the largest magnitude; only an exact zero column stops it.
-    FractionFreeSystem system(m, n);
+    FractionFreeSystem system(m, n, full && n <= kExactSnapshotLimit);
+    if (!full && system.work() > kOutcomeWork) {
+        record.status = ExactRecord::Status::notReached;
+        record.message = "O sistema \xE9 grande demais para a verifica\xE7\xE3o exata.";
+        return record;
+    }
     std::vector<int> changed;
     for (int k = 1; k <= n; ++k) {
         ExactRecord::Step step;
@@ -359,7 +392,6 @@ ExactRecord runExactAnalysis(const AnalysisState& state, ExactDetail detail) {
         step.pivot = text(t);
         if (t == 0) {
             step.singular = true;
-            if (step.exchanged) step.changedRows = {k, step.pivotRow};
             if (full && n <= kExactSnapshotLimit) system.snapshot(k - 1, step.after);
             record.steps.push_back(std::move(step));
             record.status = ExactRecord::Status::singular;
@@ -369,14 +401,11 @@ ExactRecord runExactAnalysis(const AnalysisState& state, ExactDetail detail) {
             return record;
         }
         changed.clear();
-        const bool pivotRowNonZero = system.eliminate(k, changed);
+        system.eliminate(k, changed);
         if (!full) continue;
-        if (step.exchanged) {
-            changed.push_back(k);
-            changed.push_back(step.pivotRow);
-        } else if (pivotRowNonZero && t != 1) {
-            changed.push_back(k);
-        }
+        // As the double-precision record counts them: the pivot's row, and those a multiple of
+        // it was subtracted from.
+        changed.push_back(k);
         std::sort(changed.begin(), changed.end());
         changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
         step.changedRows = changed;

@@ -9,6 +9,11 @@
 
 namespace zentrivox {
 
+// Above this many equations the exact steps keep no copy of the system (Step::after stays
+// empty): over its steps a 100-equation system would hold a million fractions of hundreds of
+// digits each.
+inline constexpr int kExactSnapshotLimit = 30;
+
 // The shortest decimal that reads back (as the netlist reader reads) to `value`, as a digit
 // string and a power of ten: 0.1 is {"1", -1}, 2.2 is {"22", -1}, -1e300 is {"-1", 300}.
 // Nothing for an infinity or a NaN; zero of either sign is {"0", 0}.
@@ -24,7 +29,8 @@ std::optional<std::string> exactFraction(double value);
 // How much of the exact analysis to keep.
 enum class ExactDetail {
     full,     // values, stamps, steps and solution as fractions
-    outcome,  // the status, the message and, for a singular system, its step: the diagnosis
+    outcome,  // the status, the message and, for a singular system, its step: the diagnosis's
+              // check, which gives up (notReached) on systems too long to eliminate
 };
 
 // The exact analysis of the system that `state` holds after allocation (netlist, maps and

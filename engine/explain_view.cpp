@@ -54,6 +54,38 @@ void appendTable(std::string& out, const std::vector<std::vector<std::string>>& 
     }
 }
 
+// `text` broken at spaces into lines of at most 80 columns, the first starting with `first`, the
+// others indented by `indent` (as deep as `first` by default); a word longer than a line stays
+// whole.
+void appendWrapped(std::string& out, std::string_view first, std::string_view text,
+                   std::size_t indent = std::string_view::npos) {
+    constexpr std::size_t kColumns = 80;
+    if (indent == std::string_view::npos) indent = width(first);
+    std::string line(first);
+    std::size_t used = width(first);
+    bool empty = true;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string_view word = text.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) continue;
+        if (!empty && used + 1 + width(word) > kColumns) {
+            out += line + '\n';
+            line.assign(indent, ' ');
+            used = indent;
+            empty = true;
+        }
+        if (!empty) {
+            line += ' ';
+            ++used;
+        }
+        line += word;
+        used += width(word);
+        empty = false;
+    }
+    out += line + '\n';
+}
+
 std::string variableName(const AnalysisRecord& record, int index) {
     const auto i = static_cast<std::size_t>(index);
     return i < record.variables.size() ? utf8Text(record.variables[i].name) : std::to_string(index);
@@ -198,9 +230,9 @@ void appendLabels(std::string& out, const AnalysisRecord& record) {
     if (n <= 0) return;
     out += "\nO sistema compacto: " + std::to_string(n) + (n == 1 ? " equação" : " equações") +
            " (" + std::to_string(record.nodeCount) + " nós)\n";
-    out += "  Linhas: a soma das equações dos nomes ligados por \"+\";\n";
-    out += "  colunas: a incógnita comum dos nomes ligados por \"=\"; b: o lado direito.\n";
-    out += "  \".\" é zero.\n";
+    out += "  Linhas: a soma das equações dos nomes ligados por \"+\".\n";
+    out += "  Colunas: a incógnita comum dos nomes ligados por \"=\".\n";
+    out += "  A última coluna é o lado direito; \".\" é zero.\n";
 }
 
 void appendStamps(std::string& out, const AnalysisRecord& record, const ExactRecord* exact,
@@ -220,7 +252,10 @@ void appendStamps(std::string& out, const AnalysisRecord& record, const ExactRec
             element < record.elements.size() ? utf8Text(record.elements[element].name) : "?";
         out += "\nEstampa de " + name;
         if (stamp.changes.empty()) {
-            out += ": nada muda no sistema\n";
+            const bool opAmp =
+                element < record.elements.size() && record.elements[element].kind == 'O';
+            out += opAmp ? ": só contrai linhas e colunas; nada muda no sistema\n"
+                         : ": só escreve na linha ou na coluna da terra, fora do sistema\n";
             continue;
         }
         out += " (* a célula mudou)\n";
@@ -252,28 +287,33 @@ void appendSteps(std::string& out, const AnalysisRecord& record, const ExactReco
     const std::vector<StepText> steps = stepTexts(record, exact);
     if (steps.empty()) return;
     const int n = record.equationCount;
-    out += "\nEliminação de Gauss-Jordan\n  pivô: o maior valor absoluto da coluna; * marca as linhas alteradas.\n";
+    out +=
+        "\nEliminação de Gauss-Jordan\n  pivô: o maior valor absoluto da coluna; * marca as linhas "
+        "alteradas.\n";
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const StepText& step = steps[i];
-        out += "\nPasso " + std::to_string(i + 1) + ", coluna " + std::to_string(step.column) +
-               " (" + columnLabel(record, step.column) + "): ";
+        std::string head = "Passo " + std::to_string(i + 1) + ", coluna " +
+                           std::to_string(step.column) + " (" + columnLabel(record, step.column) +
+                           "): ";
         if (step.singular) {
-            out += exact ? "a coluna é nula daqui para baixo: o sistema é singular.\n"
-                         : "o maior valor, " + step.pivot +
-                               ", fica abaixo do limite 1e-09: o sistema é singular.\n";
+            head += exact ? "a coluna é nula daqui para baixo: o sistema é singular."
+                          : "o maior valor, " + step.pivot +
+                                ", fica abaixo do limite 1e-09: o sistema é singular.";
         } else {
             const auto held = static_cast<std::size_t>(step.column - 1);
             const int origin =
                 held < step.rowOrigins.size() ? step.rowOrigins[held] : step.pivotRow;
-            out += "pivô " + step.pivot + " na linha " + std::to_string(step.pivotRow) + " (" +
-                   rowLabel(record, origin) + ")";
+            head += "pivô " + step.pivot + " na linha " + std::to_string(step.pivotRow) + " (" +
+                    rowLabel(record, origin) + ")";
             if (step.exchanged)
-                out += "; troca as linhas " + std::to_string(step.column) + " e " +
-                       std::to_string(step.pivotRow);
-            out += ".\n";
-            if (!step.changedRows.empty())
-                out += "  Linhas alteradas: " + joinRows(step.changedRows) + ".\n";
+                head += "; troca as linhas " + std::to_string(step.column) + " e " +
+                        std::to_string(step.pivotRow);
+            head += ".";
         }
+        out += '\n';
+        appendWrapped(out, "", head, 2);
+        if (!step.singular && !step.changedRows.empty())
+            out += "  Linhas alteradas: " + joinRows(step.changedRows) + ".\n";
         if (step.cells.size() != static_cast<std::size_t>(n) * static_cast<std::size_t>(n + 1))
             continue;
         const std::set<int> rows(step.changedRows.begin(), step.changedRows.end());
@@ -313,7 +353,7 @@ void appendDiagnosis(std::string& out, const AnalysisRecord& record) {
     if (record.diagnosis.empty()) return;
     out += "\nDiagnóstico\n";
     for (const Finding& finding : record.diagnosis) {
-        out += "  [" + finding.cause + "] " + utf8Text(finding.text) + "\n";
+        appendWrapped(out, "  [" + finding.cause + "] ", utf8Text(finding.text));
         if (!finding.nodes.empty()) out += "    nós: " + joinNames(finding.nodes) + "\n";
         if (!finding.elements.empty())
             out += "    elementos: " + joinNames(finding.elements) + "\n";
@@ -330,7 +370,8 @@ std::string renderExplain(const AnalysisRecord& record, std::string_view file,
     appendElements(out, record, exact);
     if (exact && (exact->status == ExactRecord::Status::notFinite ||
                   exact->status == ExactRecord::Status::divisionByZero)) {
-        out += "\nFrações exatas: " + utf8Text(exact->message) + "\n";
+        out += '\n';
+        appendWrapped(out, "Frações exatas: ", utf8Text(exact->message), 2);
         appendDiagnosis(out, record);
         return out;
     }
@@ -340,9 +381,14 @@ std::string renderExplain(const AnalysisRecord& record, std::string_view file,
     appendStamps(out, record, exact, options);
     appendSteps(out, record, exact);
     appendSolution(out, record, exact);
-    if (!record.message.empty()) out += "\nA análise terminou: " + utf8Text(record.message) + "\n";
-    if (exact && exact->status == ExactRecord::Status::singular)
-        out += "\nFrações exatas: " + utf8Text(exact->message) + "\n";
+    if (!record.message.empty()) {
+        out += '\n';
+        appendWrapped(out, "A análise terminou: ", utf8Text(record.message), 2);
+    }
+    if (exact && exact->status == ExactRecord::Status::singular) {
+        out += '\n';
+        appendWrapped(out, "Frações exatas: ", utf8Text(exact->message), 2);
+    }
     appendDiagnosis(out, record);
     return out;
 }

@@ -1,9 +1,13 @@
 // The JSON object of an analysis, built with nlohmann-json in the order a reader expects.
 #include "json_view.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <thread>
+#include <vector>
 
 #include "number_format.hpp"
 
@@ -139,69 +143,141 @@ Json stamps(const AnalysisRecord& record, const ExactRecord* exact) {
     return array;
 }
 
-template <typename Step>
-Json stepHead(const Step& step) {
-    return {{"column", step.column},     {"pivotRow", step.pivotRow},
-            {"pivot", Json()},           {"exchanged", step.exchanged},
-            {"singular", step.singular}, {"changedRows", step.changedRows}};
-}
-
 // The steps hold a full system each: a million numbers on the largest circuit. They are written
 // straight to text (the same JSON nlohmann would write, numbers in their shortest round-trip
-// form) and spliced into the document, which would otherwise spend most of its time on them.
-void appendNumber(std::string& out, double value) {
+// form) and spliced into the document, which would otherwise spend most of its time on them;
+// on a large system the steps are written side by side on a few threads.
+constexpr std::size_t kLongestNumber = 26;  // "-2.2250738585072014e-308" and the quotes of "+INF"
+
+char* writeNumber(char* out, double value) {
     if (!std::isfinite(value)) {
-        out += '"';
-        out += generalText(value);
-        out += '"';
-        return;
+        const std::string text = generalText(value);
+        *out++ = '"';
+        out = std::copy(text.begin(), text.end(), out);
+        *out++ = '"';
+        return out;
     }
-    char buffer[kMaxShortestLength];
-    out.append(buffer, writeShortest(buffer, value));
+    // Whole numbers, zero above all, are common in a system and quicker as integers; the
+    // digits are the same.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value) &&
+        !(value == 0 && std::signbit(value)))
+        return std::to_chars(out, out + kLongestNumber, static_cast<long long>(value)).ptr;
+    return writeShortest(out, value);  // writes at most 24 characters
 }
 
-void appendInteger(std::string& out, int value) {
-    char buffer[16];
-    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+char* writeText(char* out, std::string_view text) {
+    return std::copy(text.begin(), text.end(), out);
 }
 
-void appendSteps(std::string& out, const AnalysisRecord& record) {
-    out += '[';
-    for (std::size_t i = 0; i < record.steps.size(); ++i) {
-        const EliminationStep& step = record.steps[i];
-        if (i) out += ',';
-        out += "{\"column\":";
-        appendInteger(out, step.column);
-        out += ",\"pivotRow\":";
-        appendInteger(out, step.pivotRow);
-        out += ",\"pivot\":";
-        appendNumber(out, step.pivot);
-        out += step.exchanged ? ",\"exchanged\":true" : ",\"exchanged\":false";
-        out += step.singular ? ",\"singular\":true" : ",\"singular\":false";
-        out += ",\"changedRows\":[";
-        for (std::size_t k = 0; k < step.changedRows.size(); ++k) {
-            if (k) out += ',';
-            appendInteger(out, step.changedRows[k]);
-        }
-        const int n = step.after.size;
-        out += "],\"matrix\":[";
-        for (int r = 1; r <= n; ++r) {
-            out += r > 1 ? ",[" : "[";
-            for (int c = 1; c <= n; ++c) {
-                if (c > 1) out += ',';
-                appendNumber(out, step.after.at(r, c));
-            }
-            out += ']';
-        }
-        out += "],\"rhs\":[";
-        for (int r = 1; r <= n; ++r) {
-            if (r > 1) out += ',';
-            appendNumber(out, step.after.at(r, n + 1));
-        }
-        out += "]}";
-    }
-    out += ']';
+char* writeInteger(char* out, int value) {
+    return std::to_chars(out, out + 12, value).ptr;
 }
+
+// One step as a JSON object at `out`, which has room for stepBound(step) characters.
+std::size_t stepBound(const EliminationStep& step) {
+    const auto n = static_cast<std::size_t>(step.after.size);
+    return 200 + 13 * step.changedRows.size() + (n * (n + 1) + 2 * n) * (kLongestNumber + 1);
+}
+
+char* writeStep(char* out, const EliminationStep& step) {
+    const auto n = static_cast<std::size_t>(step.after.size);
+    out = writeText(out, "{\"column\":");
+    out = writeInteger(out, step.column);
+    out = writeText(out, ",\"pivotRow\":");
+    out = writeInteger(out, step.pivotRow);
+    out = writeText(out, ",\"pivot\":");
+    out = writeNumber(out, step.pivot);
+    out = writeText(out, step.exchanged ? ",\"exchanged\":true" : ",\"exchanged\":false");
+    out = writeText(out, step.singular ? ",\"singular\":true" : ",\"singular\":false");
+    out = writeText(out, ",\"changedRows\":[");
+    for (std::size_t k = 0; k < step.changedRows.size(); ++k) {
+        if (k) *out++ = ',';
+        out = writeInteger(out, step.changedRows[k]);
+    }
+    out = writeText(out, "],\"matrix\":[");
+    const double* cells = step.after.cells.data();
+    for (std::size_t r = 0; r < n; ++r) {
+        if (r) *out++ = ',';
+        *out++ = '[';
+        for (std::size_t c = 0; c < n; ++c) {
+            if (c) *out++ = ',';
+            out = writeNumber(out, cells[r * (n + 1) + c]);
+        }
+        *out++ = ']';
+    }
+    out = writeText(out, "],\"rhs\":[");
+    for (std::size_t r = 0; r < n; ++r) {
+        if (r) *out++ = ',';
+        out = writeNumber(out, cells[r * (n + 1) + n]);
+    }
+    return writeText(out, "]}");
+}
+
+// A run of consecutive steps written as one piece of the array, "," between them and before
+// the first unless it opens the array.
+struct StepPiece {
+    std::unique_ptr<char[]> text;  // left uninitialised: only what is written is touched
+    std::size_t size = 0;
+};
+
+StepPiece writeSteps(const AnalysisRecord& record, std::size_t first, std::size_t last) {
+    std::size_t bound = 1;
+    for (std::size_t i = first; i < last; ++i)
+        bound += stepBound(record.steps[i]) + 1;
+    StepPiece piece{std::unique_ptr<char[]>(new char[bound]), 0};
+    char* out = piece.text.get();
+    for (std::size_t i = first; i < last; ++i) {
+        if (i) *out++ = ',';
+        out = writeStep(out, record.steps[i]);
+    }
+    piece.size = static_cast<std::size_t>(out - piece.text.get());
+    return piece;
+}
+
+// The steps array, written on helper threads while the caller builds the rest of the document
+// (a large system's), or by send() itself.
+class StepWriter {
+  public:
+    explicit StepWriter(const AnalysisRecord& record) : record_(record) {
+        std::size_t threads = 0;
+#if !defined(__EMSCRIPTEN__)
+        const std::size_t count = record.steps.size();
+        const auto n = static_cast<std::size_t>(record.equationCount);
+        // Threads pay off from some tens of thousands of numbers on.
+        if (count * n * n >= 50000)
+            threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+#endif
+        pieces_.resize(std::max<std::size_t>(threads, 1));
+        for (std::size_t t = 0; t < threads; ++t)
+            helpers_.emplace_back([this, t] { write(t); });
+    }
+    StepWriter(const StepWriter&) = delete;
+    StepWriter& operator=(const StepWriter&) = delete;
+    ~StepWriter() {
+        for (std::thread& helper : helpers_)
+            if (helper.joinable()) helper.join();
+    }
+
+    void send(const JsonSink& sink) {
+        if (helpers_.empty()) write(0);
+        for (std::thread& helper : helpers_)
+            helper.join();
+        sink("[");
+        for (const StepPiece& piece : pieces_)
+            sink(std::string_view(piece.text.get(), piece.size));
+        sink("]");
+    }
+
+  private:
+    void write(std::size_t t) {
+        const std::size_t count = record_.steps.size(), parts = pieces_.size();
+        pieces_[t] = writeSteps(record_, count * t / parts, count * (t + 1) / parts);
+    }
+
+    const AnalysisRecord& record_;
+    std::vector<StepPiece> pieces_;
+    std::vector<std::thread> helpers_;
+};
 
 Json solution(const AnalysisRecord& record, const ExactRecord* exact) {
     Json array = Json::array();
@@ -265,8 +341,9 @@ Json exactAnalysis(const AnalysisRecord& record, const ExactRecord& exact) {
     }
     Json array = Json::array();
     for (const ExactRecord::Step& step : exact.steps) {
-        Json entry = stepHead(step);
-        entry["pivot"] = step.pivot;
+        Json entry = {{"column", step.column},     {"pivotRow", step.pivotRow},
+                      {"pivot", step.pivot},       {"exchanged", step.exchanged},
+                      {"singular", step.singular}, {"changedRows", step.changedRows}};
         if (step.after.size() == cells)
             putSystem(entry, n, [&](int r, int c) {
                 return step
@@ -304,8 +381,9 @@ std::string_view outcomeName(AnalysisStatus status) {
     return "";
 }
 
-std::string renderJson(const AnalysisRecord& record, std::string_view file,
-                       const ViewOptions& options) {
+void writeJson(const AnalysisRecord& record, std::string_view file, const ViewOptions& options,
+               const JsonSink& sink) {
+    StepWriter steps(record);  // starts on the steps while the rest is built here
     const ExactRecord* exact = exactToShow(record, options);
     Json object = {{"file", std::string(file)},
                    {"title", text(record.title)},
@@ -331,14 +409,20 @@ std::string renderJson(const AnalysisRecord& record, std::string_view file,
     object["diagnosis"] = diagnosis(record);
     if (options.exact)
         object["exact"] = record.exact ? exactAnalysis(record, *record.exact) : Json(nullptr);
-    std::string document = dump(object);
+    const std::string document = dump(object);
     // A quote left unescaped is the document's own: the placeholder's key is found only here.
-    const std::string placeholder = "\"steps\":\"\\u0001steps\"";
-    const std::size_t at = document.find(placeholder);
-    std::string steps;
-    appendSteps(steps, record);
-    document.replace(at + 8, placeholder.size() - 8, steps);
-    return document;
+    const std::string_view placeholder = "\"steps\":\"\\u0001steps\"";
+    const std::size_t at = document.find(placeholder) + 8;  // after "steps":
+    sink(std::string_view(document).substr(0, at));
+    steps.send(sink);
+    sink(std::string_view(document).substr(at + placeholder.size() - 8));
+}
+
+std::string renderJson(const AnalysisRecord& record, std::string_view file,
+                       const ViewOptions& options) {
+    std::string out;
+    writeJson(record, file, options, [&out](std::string_view piece) { out += piece; });
+    return out;
 }
 
 std::string renderJsonUnreadable(std::string_view file, std::string_view message) {

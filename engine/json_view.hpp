@@ -1,6 +1,7 @@
 // The analysis as one line of JSON, for scripts, graders and the web page's panel.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,14 @@ namespace zentrivox {
 // The outcome's fixed name: "completed", "element-limit", "singular-system",
 // "fatal-netlist-error" or "floating-point-fault".
 std::string_view outcomeName(AnalysisStatus status);
+
+// Takes the document piece by piece, in order.
+using JsonSink = std::function<void(std::string_view)>;
+
+// The same object written piece by piece into `sink`: the largest systems' run to tens of
+// megabytes, which then never sit whole in memory.
+void writeJson(const AnalysisRecord& record, std::string_view file, const ViewOptions& options,
+               const JsonSink& sink);
 
 // One analysis as one JSON object on one line, "\n" at its end. `file` is the name as given
 // (UTF-8; invalid bytes become U+FFFD). Non-finite numbers are the strings "+INF", "-NAN"...

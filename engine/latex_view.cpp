@@ -147,7 +147,8 @@ void appendSystem(std::string& out, const AnalysisRecord& record, const Cell& ce
 
 void appendElements(std::string& out, const AnalysisRecord& record, const ExactRecord* exact) {
     out +=
-        "\\paragraph{Elementos}\n\\begin{tabular}{llll}\nNome & Tipo & N\\'os & Valor \\\\\n"
+        "\\paragraph{Elementos}\\mbox{}\n\n\\begin{tabular}{llll}\nNome & Tipo & N\\'os & Valor "
+        "\\\\\n"
         "\\hline\n";
     for (std::size_t i = 0; i < record.elements.size(); ++i) {
         const RecordedElement& element = record.elements[i];
@@ -179,7 +180,11 @@ void appendStamps(std::string& out, const AnalysisRecord& record, const ExactRec
         const std::string name =
             element < record.elements.size() ? latexText(record.elements[element].name) : "?";
         if (stamp.changes.empty()) {
-            out += "\\paragraph{Estampa de " + name + "} nada muda no sistema.\n\n";
+            const bool opAmp =
+                element < record.elements.size() && record.elements[element].kind == 'O';
+            out += "\\paragraph{Estampa de " + name + "} " +
+                   (opAmp ? "s\\'o contrai linhas e colunas; nada muda no sistema.\n\n"
+                          : "s\\'o escreve na linha ou na coluna da terra, fora do sistema.\n\n");
             continue;
         }
         out += "\\paragraph{Estampa de " + name + "}\n";

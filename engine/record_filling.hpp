@@ -25,12 +25,12 @@ void recordVariables(AnalysisRecord& record, const AnalysisState& state, bool co
 // (those are not kept).
 void recordStampStart(AnalysisRecord& record, int element);
 void recordEntry(AnalysisRecord& record, int row, int column, double before, double after,
-                 double contribution);
+                 double term);
 
-// Solving: one step on `column`, the pivot found in `pivotRow` (already exchanged); `before` is
-// the system before the elimination, null for a singular step.
+// Solving: one step on `column`, the pivot found in `pivotRow` and already exchanged; recorded
+// after the elimination, or at once for a singular step.
 void recordStep(AnalysisRecord& record, const AnalysisState& state, int column, int pivotRow,
-                double pivot, const SystemMatrix* before);
+                double pivot, bool singular);
 
 // The system as it is in the state, rows and columns 1..equationCount and the right-hand side.
 SystemMatrix systemOf(const AnalysisState& state);

@@ -31,6 +31,9 @@ check() {
 for example in examples/*.net; do
     check "$example"
     check --no-stamps --encoding=windows-1252 "$example"
+    check --explain --exact "$example"
+    check --json --exact "$example"
+    check --latex "$example"
 done
 check examples/*.net                       # every example on one analysis state
 check --version

@@ -16,7 +16,7 @@ namespace zentrivox {
 
 void PrintTo(const CellChange& c, std::ostream* out) {
     *out << "(" << c.row << "," << c.column << ": " << c.before << " -> " << c.after << ", own "
-         << c.contribution << ")";
+         << c.contribution << " of magnitude " << c.magnitude << ")";
 }
 
 namespace test {
@@ -140,10 +140,10 @@ TEST(AnalysisRecord, InvertingAmplifierAsWorkedByHand) {
     // The stamps: what lands in ground's row or column is not in the system.
     ASSERT_EQ(r.stamps.size(), 4u);
     const std::vector<std::vector<CellChange>> stamps = {
-        {{2, 1, 0, -1, -1}, {2, 3, 0, -1, -1}},   // V1: v1 = 1 in row jV1
-        {{1, 1, 0, -1.0 / 1000, -1.0 / 1000}},    // R1: node 2's row sees node 1's column
-        {{1, 2, 0, -1.0 / 10000, -1.0 / 10000}},  // R2: and node 3's
-        {},                                       // O1: all contraction
+        {{2, 1, 0, -1, -1, 1}, {2, 3, 0, -1, -1, 1}},          // V1: v1 = 1 in row jV1
+        {{1, 1, 0, -1.0 / 1000, -1.0 / 1000, 1.0 / 1000}},     // R1: node 2's row, node 1's column
+        {{1, 2, 0, -1.0 / 10000, -1.0 / 10000, 1.0 / 10000}},  // R2: and node 3's
+        {},                                                    // O1: all contraction
     };
     for (std::size_t s = 0; s < stamps.size(); ++s) {
         EXPECT_EQ(r.stamps[s].element, static_cast<int>(s));
@@ -226,7 +226,7 @@ TEST_P(EveryExample, StampsAndStepsMatchTheEngine) {
     const AnalysisRecord& r = run->record;
     ASSERT_GE(run->shown.size(), r.stamps.size());
     ASSERT_EQ(r.stamps.size(), r.elements.size());
-    SystemMatrix sums(r.equationCount);
+    SystemMatrix sums(r.equationCount), magnitudes(r.equationCount);
     for (std::size_t s = 0; s < r.stamps.size(); ++s) {
         const std::string where = "after " + r.elements[s].name;
         expectSameSystem(run->shown[s], systemAfterStamp(r, static_cast<int>(s)), where);
@@ -235,12 +235,13 @@ TEST_P(EveryExample, StampsAndStepsMatchTheEngine) {
         for (const CellChange& change : r.stamps[s].changes) {
             EXPECT_EQ(change.before, before.at(change.row, change.column)) << where;
             sums.at(change.row, change.column) += change.contribution;
+            magnitudes.at(change.row, change.column) += change.magnitude;
         }
     }
     expectSameSystem(run->shown[r.stamps.size() - 1], r.assembled, "assembled");
     for (int i = 1; i <= r.equationCount; ++i)
         for (int j = 1; j <= r.equationCount + 1; ++j)
-            EXPECT_NEAR(sums.at(i, j), r.assembled.at(i, j), 1e-12 * std::fabs(sums.at(i, j)))
+            EXPECT_NEAR(sums.at(i, j), r.assembled.at(i, j), 1e-14 * magnitudes.at(i, j))
                 << "cell " << i << "," << j;
 
     ASSERT_FALSE(r.steps.empty());
@@ -277,6 +278,17 @@ INSTANTIATE_TEST_SUITE_P(Examples, EveryExample, ::testing::ValuesIn([] {
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              return name;
                          });
+
+TEST(AnalysisRecord, TermsThatCancelStillCountInTheMagnitude) {
+    // R2 joins node 1 to itself: it adds g twice and takes it away twice, but g = 2^107 swallows
+    // R1's 1 on the way, so the cell ends at 0 although R2's contribution is 0.
+    const auto run = record("t\nI1 0 1 1\nR1 1 0 1\nR2 1 1 0x1p-107\n");
+    const AnalysisRecord& r = run->record;
+    ASSERT_EQ(r.stamps.size(), 3u);
+    const double g = std::ldexp(1.0, 107);
+    EXPECT_EQ(r.stamps[2].changes, (std::vector<CellChange>{{1, 1, 1, 0, 0, 4 * g}}));
+    EXPECT_EQ(r.status, AnalysisStatus::singularSystem);
+}
 
 TEST(AnalysisRecord, SingularExampleEndsOnTheSingularStep) {
     // Node 3 is reached only by I1: its column stays empty, and column 3 finds no pivot.

@@ -278,6 +278,43 @@ TEST_F(Terminal, ViewsInPlaceOfTheLog) {
     EXPECT_EQ(jsonLines(run("--json --exact " + amplifier).out)[0]["solution"][2]["exact"], "-10");
 }
 
+// The explained account of every example, with doubles and with fractions, as its golden file
+// (scripts/golden.sh writes them): readable at 80 columns.
+TEST(TerminalGolden, ExplainedExamples) {
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(ZENTRIVOX_EXAMPLES)) {
+        if (entry.path().extension() != ".net") continue;
+        const std::string name = entry.path().stem().string();
+        for (const auto& [options, suffix] : {std::pair{"--explain", ".explain.txt"},
+                                              std::pair{"--explain --exact", ".exact.txt"}}) {
+            SCOPED_TRACE(name + " " + options);
+            const std::string command = std::string("cd '") + ZENTRIVOX_EXAMPLES + "' && '" +
+                                        ZENTRIVOX_CLI + "' " + options + " '" + name + ".net'";
+            std::FILE* pipe = ::popen(command.c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            std::string out;
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                out.append(buffer, n);
+            ::pclose(pipe);
+            const std::string golden = slurp(fs::path(ZENTRIVOX_GOLDEN) / (name + suffix));
+            ASSERT_FALSE(golden.empty()) << "no golden file: run scripts/golden.sh";
+            EXPECT_EQ(out, golden);
+            for (std::size_t start = 0; start < out.size();) {
+                const std::size_t end = out.find('\n', start);
+                const std::string line = out.substr(start, end - start);
+                std::size_t columns = 0;
+                for (const char c : line)
+                    columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                EXPECT_LE(columns, 80u) << line;
+                start = end + 1;
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
 // Help and version honour the encoding; usage errors show the help on standard error.
 TEST_F(Terminal, HelpAndVersion) {
     struct Case {

@@ -195,6 +195,56 @@ TEST(JsonView, NonFiniteNumbersAsTheLogWritesThemAndAnyBytesStayValid) {
     EXPECT_EQ(j["diagnosis"][0]["elements"], json::parse(R"(["V1","V2"])"));
 }
 
+// A system large enough for the steps to be written on several threads: every cell reads back
+// as the very double of the record, whatever its kind (whole, fraction, tiny, huge, -0,
+// non-finite), and the steps keep their order.
+TEST(JsonView, LargeSystemsStepsReadBackExactly) {
+    constexpr int n = 40;
+    AnalysisRecord r;
+    r.equationCount = n;
+    const double specials[] = {0.0,
+                               -0.0,
+                               1.0,
+                               -3.0,
+                               0.1,
+                               1.0 / 3,
+                               1e-300,
+                               -2.5e300,
+                               123456789012.0,
+                               4.9e-324,
+                               std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()};
+    std::size_t k = 0;
+    for (int c = 1; c <= n; ++c) {
+        EliminationStep step{c, c, 1.0 / c, false, false, {c}, SystemMatrix(n)};
+        for (double& cell : step.after.cells)
+            cell = specials[k++ % std::size(specials)] * c;
+        r.steps.push_back(step);
+    }
+    const json j = parsed(renderJson(r, "big.net", {}));
+    ASSERT_EQ(j["steps"].size(), static_cast<std::size_t>(n));
+    for (int s = 0; s < n; ++s) {
+        const json& step = j["steps"][static_cast<std::size_t>(s)];
+        ASSERT_EQ(step["column"], s + 1);
+        const SystemMatrix& after = r.steps[static_cast<std::size_t>(s)].after;
+        for (int row = 1; row <= n; ++row) {
+            for (int column = 1; column <= n + 1; ++column) {
+                const json& cell =
+                    column <= n ? step["matrix"][row - 1][column - 1] : step["rhs"][row - 1];
+                const double expected = after.at(row, column);
+                if (!std::isfinite(expected)) {
+                    EXPECT_EQ(cell, generalText(expected));
+                } else if (expected == 0) {
+                    EXPECT_EQ(cell.get<double>(), 0.0);  // "-0" reads back as zero
+                } else {
+                    ASSERT_EQ(cell.get<double>(), expected)
+                        << "step " << s + 1 << " (" << row << ", " << column << ")";
+                }
+            }
+        }
+    }
+}
+
 // The lines of `text`.
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -223,7 +273,8 @@ TEST(ExplainView, LabelledSystemMarksWhatEachStampChanged) {
         "   jV1     -1  .  | -1\n"
         "    (2, 1): 0 + (-0.001) = -0.001\n";
     EXPECT_NE(text.find(afterR1), std::string::npos) << text;
-    EXPECT_NE(text.find("Estampa de O1: nada muda no sistema"), std::string::npos);
+    EXPECT_NE(text.find("Estampa de O1: só contrai linhas e colunas; nada muda no sistema\n"),
+              std::string::npos);
     EXPECT_NE(text.find("pivô -1 na linha 2 (jV1); troca as linhas 1 e 2."), std::string::npos);
     // The exchange moves the equations and their labels.
     EXPECT_NE(text.find("   jV1 -1*       .* |    -1*\n   2    .  -0.0001  | 0.001\n"),

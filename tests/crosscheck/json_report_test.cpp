@@ -17,7 +17,9 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kCircuits = 200;
+// Every circuit's record holds the system after each step, and the sanitizer build takes a good
+// part of a second for each of the larger circuits: a few dozen are enough to compare.
+constexpr int kCircuits = 50;
 
 struct Recorded {
     AnalysisOutcome outcome;
@@ -98,10 +100,13 @@ TEST(JsonAgainstTheLog, RandomCircuitsReportTheLoggedValues) {
 // solution read as a double prints as the log does, unless the double solution lost digits.
 TEST(JsonAgainstTheLog, ExactFractionsOfRandomCircuitsAreTheLoggedValues) {
     int agreeing = 0, compared = 0;
-    for (int seed = 1; seed <= 40; ++seed) {
+    // The smaller circuits: the fractions of the larger ones run to thousands of digits.
+    for (int seed = 1, circuits = 0; circuits < 12; ++seed) {
+        const RandomCircuit circuit = generateCircuit(static_cast<std::uint64_t>(seed));
+        if (circuit.nodeCount() > 15) continue;
+        ++circuits;
         SCOPED_TRACE("seed " + std::to_string(seed));
-        const Recorded run =
-            analyseRecorded(netlistText(generateCircuit(static_cast<std::uint64_t>(seed))), true);
+        const Recorded run = analyseRecorded(netlistText(circuit), true);
         for (const json& entry : run.object["solution"]) {
             if (entry["value"].is_null()) {
                 EXPECT_TRUE(entry["exact"].is_null());

@@ -1,5 +1,6 @@
-// Fuzz target: a whole analysis of arbitrary bytes, stamps on and off, with checks on its log;
-// and the value reader against sscanf on every line of the bytes.
+// Fuzz target: a whole analysis of arbitrary bytes, stamps on and off, with checks on its log,
+// and once more with its record, checked against itself; and the value reader against sscanf
+// on every line of the bytes.
 #include <locale.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis.hpp"
+#include "exact_analysis.hpp"
 #include "explain_view.hpp"
 #include "json_view.hpp"
 #include "latex_view.hpp"
@@ -109,14 +111,14 @@ NetlistFile openBytes(const std::uint8_t* data, std::size_t size) {
 }
 
 AnalysisOutcome analyse(const std::uint8_t* data, std::size_t size, bool stamps, HashingLog& log,
-                        RecordRequest request = {}) {
+                        AnalysisRecord* record = nullptr) {
     AnalysisState& state = sharedState();
     log.clear();
     resetForNewAnalysis(state);
     NetlistFile file = openBytes(data, size);
     require(file != nullptr, "cannot open the input as a file");
-    const AnalysisOutcome outcome = runAnalysis(
-        std::move(file), state, log, [stamps] { return stamps; }, request);
+    const AnalysisOutcome outcome =
+        runAnalysis(std::move(file), state, log, [stamps] { return stamps; }, {record});
 
     require(!log.hashes.empty(), "empty log");
     const bool faulted = outcome.status == AnalysisStatus::floatingPointFault;
@@ -178,6 +180,103 @@ void compareWithSscanf(const std::uint8_t* data, std::size_t size) {
     uselocale(previous);
 }
 
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameSystem(const SystemMatrix& a, const SystemMatrix& b) {
+    return a.size == b.size &&
+           std::memcmp(a.cells.data(), b.cells.data(), a.cells.size() * sizeof(double)) == 0;
+}
+
+// The record against itself: the stamps replay to the assembled system, link up cell by cell,
+// and add up to it; the steps end on the solution.
+void checkRecord(const AnalysisRecord& record, const AnalysisOutcome& outcome,
+                 const AnalysisState& state) {
+    require(record.status == outcome.status, "the record's status differs from the outcome");
+    require(record.status == AnalysisStatus::completed ? record.message.empty()
+                                                       : !record.message.empty(),
+            "the record's message does not match its status");
+    const bool assembled = !record.assembled.cells.empty();
+    if (!assembled) return;
+    const int n = record.equationCount;
+    require(record.assembled.size == n && record.rows.size() == static_cast<std::size_t>(n) &&
+                record.columns.size() == static_cast<std::size_t>(n + 1),
+            "the record's system and its labels differ in size");
+    require(record.stamps.size() == record.elements.size(), "a stamp per element");
+    SystemMatrix replayed(n);
+    SystemMatrix sums(n), magnitudes(n), terms(n);
+    for (const StampRecord& stamp : record.stamps) {
+        for (const CellChange& change : stamp.changes) {
+            require(
+                change.row >= 1 && change.row <= n && change.column >= 1 && change.column <= n + 1,
+                "a change outside the system");
+            double& cell = replayed.at(change.row, change.column);
+            require(sameBits(change.before, cell), "a change does not start where the last ended");
+            cell = change.after;
+            sums.at(change.row, change.column) += change.contribution;
+            magnitudes.at(change.row, change.column) += change.magnitude;
+            terms.at(change.row, change.column) += 1;
+        }
+    }
+    if (!record.stamps.empty())
+        require(sameSystem(systemAfterStamp(record, static_cast<int>(record.stamps.size()) - 1),
+                           record.assembled),
+                "the stamps do not replay to the assembled system");
+    require(sameSystem(replayed, record.assembled), "the changes do not make the assembled system");
+    for (std::size_t c = 0; c < sums.cells.size(); ++c) {
+        const double sum = sums.cells[c], cell = record.assembled.cells[c];
+        if (!std::isfinite(magnitudes.cells[c])) continue;  // no bound on the rounding
+        // Each addition rounds by at most half a unit of the largest partial sum, which the sum
+        // of the terms' magnitudes bounds; an element puts at most 12 terms on one cell.
+        const double bound = 12 * (terms.cells[c] + 1) * 2.3e-16 * magnitudes.cells[c];
+        require(std::fabs(sum - cell) <= bound, "the contributions do not add up to a cell");
+    }
+    if (record.status != AnalysisStatus::completed) return;
+    require(record.steps.size() == static_cast<std::size_t>(n), "a step per column");
+    require(record.solution.size() == static_cast<std::size_t>(state.variableCount),
+            "a solved variable per variable");
+    for (const SolvedVariable& v : record.solution) {
+        if (v.state != SolutionState::computed) continue;
+        require(sameBits(v.value, record.steps.back().after.at(v.column, n + 1)),
+                "a solved value is not the solved system's");
+    }
+}
+
+// Above this size the exact analysis takes too long for a fuzzer's pace.
+constexpr int kExactEquations = 24;
+
+// The record's findings: every failure that has a cause in the circuit is explained, and the
+// exact analysis (on small systems) is coherent.
+void checkFindings(const AnalysisRecord& record, const AnalysisOutcome& outcome,
+                   const HashingLog& log, const AnalysisState& state) {
+    const bool explained =
+        outcome.status == AnalysisStatus::singularSystem || log.last == "Circuito inv\xE1lido";
+    require(!explained || !record.diagnosis.empty(), "a failure without a diagnosis");
+    for (const Finding& finding : record.diagnosis)
+        require(!finding.cause.empty() && !finding.text.empty(), "a finding without its text");
+
+    // With a system (the contraction done), small enough: the exact analysis on it.
+    const bool system = outcome.status == AnalysisStatus::completed ||
+                        outcome.status == AnalysisStatus::singularSystem ||
+                        outcome.status == AnalysisStatus::floatingPointFault;
+    if (!system || state.equationCount > kExactEquations) return;
+    const ExactRecord exact = runExactAnalysis(state);
+    if (exact.status == ExactRecord::Status::completed) {
+        require(exact.solution.size() == static_cast<std::size_t>(state.variableCount),
+                "exact solution of the wrong size");
+        for (int k = 1; k <= state.variableCount; ++k)
+            require(exact.solution[static_cast<std::size_t>(k - 1)].has_value() ==
+                        (state.columnMap[k] != 0),
+                    "exact solution computed for the wrong variables");
+    } else {
+        require(exact.status != ExactRecord::Status::notReached, "exact analysis not reached");
+        require(exact.status != ExactRecord::Status::singular ||
+                    (!exact.steps.empty() && exact.steps.back().singular),
+                "exactly singular without its step");
+    }
+}
+
 // True when every element of `part` appears in `whole` in the same order.
 bool isSubsequence(const std::vector<std::uint64_t>& part,
                    const std::vector<std::uint64_t>& whole) {
@@ -219,14 +318,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(off.status == offAgain.status && off.fault == offAgain.fault &&
                 withoutStamps.hashes == again.hashes,
             "a second analysis of the same input logged differently");
-    // Recorded, the analysis logs exactly the same lines; fractions for the smaller inputs, as
-    // the largest systems' take seconds.
-    static HashingLog recorded;
+    // A record changes nothing in the log.
     static AnalysisRecord record;
-    const bool exact = size <= 4096;
-    const AnalysisOutcome withRecord = analyse(data, size, true, recorded, {&record, exact});
-    require(withRecord.status == on.status && recorded.hashes == withStamps.hashes,
-            "recording the analysis changed its log");
-    checkViews(record, withRecord.status, exact);
+    const AnalysisOutcome recorded = analyse(data, size, false, again, &record);
+    require(recorded.status == off.status && recorded.fault == off.fault &&
+                withoutStamps.hashes == again.hashes,
+            "the record changed the log");
+    checkRecord(record, recorded, sharedState());
+    checkFindings(record, recorded, again, sharedState());
+    // The views render it, and the JSON parses back (fractions are left to the replays of the
+    // examples: the exact analysis of the largest systems takes seconds).
+    checkViews(record, recorded.status, false);
     return 0;
 }

@@ -51,6 +51,7 @@
                     status: message.status,
                     errors: message.errors,
                     engineMs: message.engineMs,
+                    file: call.file,
                 });
             }
         };
@@ -94,9 +95,10 @@
             ...(exact ? ["--exact"] : []), file];
     }
 
-    // Resolves to {output, status, errors, engineMs}: standard output and standard error as
-    // zentrivox-cli writes them (UTF-8), its exit status, and the engine's own time. `name`
-    // among the options is the file's name, which the outputs that name the file show.
+    // Resolves to {output, status, errors, engineMs, file}: standard output and standard error
+    // as zentrivox-cli writes them (UTF-8), its exit status, the engine's own time, and the
+    // file's name on the command line: `name` among the options, which the outputs that name
+    // the file show.
     async function analyse(netlist, options) {
         if (netlist instanceof ArrayBuffer) netlist = new Uint8Array(netlist);
         if (typeof netlist !== "string" && !(netlist instanceof Uint8Array)) {
@@ -110,7 +112,7 @@
         await ready();
         return new Promise((resolve, reject) => {
             const id = nextId++;
-            pending.set(id, { resolve, reject });
+            pending.set(id, { resolve, reject, file });
             worker.postMessage({ id, netlist, file, commandLine: line });
         });
     }

@@ -132,15 +132,19 @@
         status.textContent = value ? "Analisando…" : "";
     }
 
-    // What the desktop program would put in its error box, if anything: a floating-point
-    // fault's message, or the fatal netlist error, which is the last line logged.
+    // What the desktop program would put in its error box, if anything: the fatal netlist
+    // error, which is the last line logged, or a floating-point fault's message, the one line of
+    // standard error that names no file (the others, such as a value that is not finite, the
+    // window leaves to the log).
     function problemOf(result) {
-        if (result.errors) return result.errors.replace(/^zentrivox-cli: /, "").trimEnd();
         if (result.status === 1) {
             const lines = result.output.trimEnd().split("\n");
             return lines[lines.length - 1];
         }
-        return "";
+        const prefix = "zentrivox-cli: ";
+        const fault = result.errors.split("\n").find((line) =>
+            line.startsWith(prefix) && !line.startsWith(prefix + result.file + ": "));
+        return fault ? fault.slice(prefix.length) : "";
     }
 
     // How the last analysis went, for tests and benchmarks: milliseconds from the command to the

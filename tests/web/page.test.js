@@ -291,12 +291,14 @@ describe("the page", () => {
 
     // A floating-point fault and a fatal netlist error: the message in a box, the log as the
     // terminal writes it, and the page still working after the box is closed.
+    // A value that is not finite is the log's to show, as in the window: no box.
     const problems = [
         ["floating-point fault", "falha\nR1 1 0 0\nI1 0 1 1\n", "Floating point division by zero."],
         ["fatal netlist error", "fatal\nX1 1 0 1\n", "Elemento desconhecido: X1 1 0 1"],
+        ["value that is not finite", "infinito\nI1 0 1 1e999\nR1 1 0 1\n", null],
     ];
     for (const [name, netlist, message] of problems) {
-        test(`shows a ${name} and goes on`, async (t) => {
+        test(`shows a ${name} as the window does and goes on`, async (t) => {
             const page = await openPage(t);
             const file = path.join(temporaryFolder(t), "netlist.net");
             fs.writeFileSync(file, netlist);
@@ -305,7 +307,7 @@ describe("the page", () => {
             await page.click("#analisar");
             assert.equal(await addedSince(page, before), runCli(file, {}).output);
             assert.equal(await errorBox(page), message);
-            await page.click("#erro-ok");
+            if (message !== null) await page.click("#erro-ok");
             assert.equal(await errorBox(page), null);
 
             const good = path.join(root, "examples/amplificador-nao-inversor.net");

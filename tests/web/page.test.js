@@ -333,10 +333,16 @@ describe("the page", () => {
     // The panel shows the record that zentrivox-cli --json writes for the same netlist: its
     // stages (each stamp, then each elimination step), the system's labels, the solution and the
     // diagnosis; with fractions, the exact elimination's steps and pivots.
-    for (const example of ["amplificador-inversor.net", "no-flutuante-sistema-singular.net"]) {
-        test(`the record's panel shows the record of ${example}`, async (t) => {
+    const panelCases = [
+        { example: "amplificador-inversor.net", stamps: true },
+        { example: "amplificador-inversor.net", stamps: false },
+        { example: "no-flutuante-sistema-singular.net", stamps: true },
+    ];
+    for (const { example, stamps } of panelCases) {
+        test(`the record's panel shows the record of ${example}, stamps ${stamps ? "on" : "off"}`, async (t) => {
             const page = await openPage(t);
             const file = path.join(root, "examples", example);
+            if (!stamps) await page.uncheck("#estampas");
             const before = await logMark(page);
             await page.click(`button[data-exemplo="${example}"]`);
             await addedSince(page, before);
@@ -345,13 +351,14 @@ describe("the page", () => {
             assert.equal(await page.isVisible("#log"), false);
 
             for (const exact of [false, true]) {
-                const record = JSON.parse(runCli(file, { format: "json", exact }).output);
+                const record = JSON.parse(runCli(file, { format: "json", exact, stamps }).output);
+                const stamped = record.stamps || [];
                 if (exact) await page.check("#exatas");
                 await page.waitForSelector(`#analise[data-registro="${exact ? "exact" : "doubles"}"]`);
                 const steps = exact ? record.exact.steps : record.steps;
                 const stages = await page.$$eval("#etapa option", (options) => options.map((o) => o.textContent));
                 assert.deepEqual(stages, [
-                    ...record.stamps.map((stamp) => `Estampa de ${stamp.element}`),
+                    ...(stamps ? stamped.map((stamp) => `Estampa de ${stamp.element}`) : ["Sistema montado"]),
                     ...steps.map((step, k) => `Passo ${k + 1}: coluna ${record.system.columns[step.column - 1]?.label ?? step.column}`),
                 ]);
                 assert.deepEqual(await page.$$eval(".achado span", (spans) => spans.map((s) => s.textContent.trim())),
@@ -361,7 +368,7 @@ describe("the page", () => {
                 assert.equal(await page.locator("table.solucao tr").count(), record.solution.length);
                 assert.equal(await page.locator("#contracao li").count(), record.contractions.length);
                 // The system's rows and columns under the record's own labels.
-                if (record.stamps.length) {
+                if (record.equationCount > 0) {
                     await page.selectOption("#etapa", "0");
                     assert.deepEqual(await page.$$eval("table.sistema th.coluna", (cells) => cells.map((c) => c.textContent)),
                         record.system.columns.map((column) => column.label));
@@ -372,12 +379,21 @@ describe("the page", () => {
                     const first = await page.evaluate(([changes, exact]) => changes.map((change) => {
                         const after = exact ? change.exact.after : change.after;
                         return after === 0 || after === "0" ? "·" : exact ? after : zentrivoxPainel.formatG(after);
-                    }), [record.stamps[0].changes, exact]);
+                    }), [stamps ? stamped[0].changes : [], exact]);
                     assert.deepEqual(marked.sort(), first.sort());
+                    if (!stamps) {
+                        // The assembled system is the record's, cell by cell.
+                        const system = exact ? record.exact.system : record.system;
+                        const cells = await page.$$eval("table.sistema td", (tds) => tds.map((td) => td.textContent));
+                        const want = await page.evaluate(([system, exact]) => system.matrix.flatMap((row, r) =>
+                            [...row, system.rhs[r]].map((v) => (v === 0 || v === "0" ? "·" : exact ? v : zentrivoxPainel.formatG(v)))),
+                        [system, exact]);
+                        assert.deepEqual(cells, want);
+                    }
                 }
                 // Every step told with its pivot as the record has it.
                 for (const [k, step] of steps.entries()) {
-                    await page.selectOption("#etapa", String(record.stamps.length + k));
+                    await page.selectOption("#etapa", String((stamps ? stamped.length : 1) + k));
                     const note = await page.textContent("#passo");
                     const pivot = exact ? step.pivot : await page.evaluate((v) => zentrivoxPainel.formatG(v), step.pivot);
                     assert.ok(note.startsWith(`Pivô ${pivot} `), `${note} (pivot ${pivot})`);

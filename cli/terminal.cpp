@@ -132,7 +132,7 @@ std::string renderView(const Options& options, const std::string& path,
     switch (options.output) {
         case Options::Output::json:
             return outcome.opened ? renderJson(record, path, view)
-                                  : renderJsonUnreadable(path, unopenedLine);
+                                  : renderJsonUnreadable(path, unopenedLine, view);
         case Options::Output::latex:
             return outcome.opened ? renderLatex(record, path, view)
                                   : renderLatexUnreadable(path, unopenedLine);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -179,8 +181,30 @@ std::size_t stepBound(const EliminationStep& step) {
     return 200 + 13 * step.changedRows.size() + (n * (n + 1) + 2 * n) * (kLongestNumber + 1);
 }
 
-char* writeStep(char* out, const EliminationStep& step) {
+// Where each cell's text of the step before was written, so that a cell the step left as it
+// was is copied rather than converted again: most cells are, and converting is what costs.
+struct CellTexts {
+    const SystemMatrix* system = nullptr;  // the step before, or null
+    std::vector<std::pair<const char*, std::uint8_t>> texts;
+};
+
+char* writeCells(char* out, const SystemMatrix& after, std::size_t cell, CellTexts& previous,
+                 std::vector<std::pair<const char*, std::uint8_t>>& texts) {
+    const double value = after.cells[cell];
+    if (previous.system && std::memcmp(&previous.system->cells[cell], &value, sizeof value) == 0) {
+        const auto [text, size] = previous.texts[cell];
+        texts[cell] = {out, size};
+        return std::copy(text, text + size, out);
+    }
+    char* end = writeNumber(out, value);
+    texts[cell] = {out, static_cast<std::uint8_t>(end - out)};
+    return end;
+}
+
+char* writeStep(char* out, const EliminationStep& step, CellTexts& previous) {
     const auto n = static_cast<std::size_t>(step.after.size);
+    if (previous.system && previous.system->size != step.after.size) previous.system = nullptr;
+    std::vector<std::pair<const char*, std::uint8_t>> texts(n * (n + 1));
     out = writeText(out, "{\"column\":");
     out = writeInteger(out, step.column);
     out = writeText(out, ",\"pivotRow\":");
@@ -195,21 +219,22 @@ char* writeStep(char* out, const EliminationStep& step) {
         out = writeInteger(out, step.changedRows[k]);
     }
     out = writeText(out, "],\"matrix\":[");
-    const double* cells = step.after.cells.data();
     for (std::size_t r = 0; r < n; ++r) {
         if (r) *out++ = ',';
         *out++ = '[';
         for (std::size_t c = 0; c < n; ++c) {
             if (c) *out++ = ',';
-            out = writeNumber(out, cells[r * (n + 1) + c]);
+            out = writeCells(out, step.after, r * (n + 1) + c, previous, texts);
         }
         *out++ = ']';
     }
     out = writeText(out, "],\"rhs\":[");
     for (std::size_t r = 0; r < n; ++r) {
         if (r) *out++ = ',';
-        out = writeNumber(out, cells[r * (n + 1) + n]);
+        out = writeCells(out, step.after, r * (n + 1) + n, previous, texts);
     }
+    previous.system = &step.after;
+    previous.texts = std::move(texts);
     return writeText(out, "]}");
 }
 
@@ -226,9 +251,10 @@ StepPiece writeSteps(const AnalysisRecord& record, std::size_t first, std::size_
         bound += stepBound(record.steps[i]) + 1;
     StepPiece piece{std::unique_ptr<char[]>(new char[bound]), 0};
     char* out = piece.text.get();
+    CellTexts previous;
     for (std::size_t i = first; i < last; ++i) {
         if (i) *out++ = ',';
-        out = writeStep(out, record.steps[i]);
+        out = writeStep(out, record.steps[i], previous);
     }
     piece.size = static_cast<std::size_t>(out - piece.text.get());
     return piece;
@@ -425,24 +451,28 @@ std::string renderJson(const AnalysisRecord& record, std::string_view file,
     return out;
 }
 
-std::string renderJsonUnreadable(std::string_view file, std::string_view message) {
-    const Json object = {{"file", std::string(file)},
-                         {"title", nullptr},
-                         {"outcome", "unreadable"},
-                         {"message", text(message)},
-                         {"nodeCount", 0},
-                         {"equationCount", 0},
-                         {"elements", Json::array()},
-                         {"variables", Json::array()},
-                         {"contractions", Json::array()},
-                         {"system",
-                          {{"rows", Json::array()},
-                           {"columns", Json::array()},
-                           {"matrix", Json::array()},
-                           {"rhs", Json::array()}}},
-                         {"steps", Json::array()},
-                         {"solution", Json::array()},
-                         {"diagnosis", Json::array()}};
+std::string renderJsonUnreadable(std::string_view file, std::string_view message,
+                                 const ViewOptions& options) {
+    // The keys of any other object, so that a reader needs no special case.
+    Json object = {{"file", std::string(file)},
+                   {"title", nullptr},
+                   {"outcome", "unreadable"},
+                   {"message", text(message)},
+                   {"nodeCount", 0},
+                   {"equationCount", 0},
+                   {"elements", Json::array()},
+                   {"variables", Json::array()},
+                   {"contractions", Json::array()},
+                   {"system",
+                    {{"rows", Json::array()},
+                     {"columns", Json::array()},
+                     {"matrix", Json::array()},
+                     {"rhs", Json::array()}}}};
+    if (options.stamps) object["stamps"] = Json::array();
+    object["steps"] = Json::array();
+    object["solution"] = Json::array();
+    object["diagnosis"] = Json::array();
+    if (options.exact) object["exact"] = nullptr;
     return dump(object);
 }
 

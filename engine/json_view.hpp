@@ -27,8 +27,9 @@ void writeJson(const AnalysisRecord& record, std::string_view file, const ViewOp
 std::string renderJson(const AnalysisRecord& record, std::string_view file,
                        const ViewOptions& options);
 
-// The object of a netlist that could not be opened: outcome "unreadable", `message` the log's
-// line (Windows-1252).
-std::string renderJsonUnreadable(std::string_view file, std::string_view message);
+// The object of a netlist that could not be opened, with the same keys: outcome "unreadable",
+// `message` the log's line (Windows-1252).
+std::string renderJsonUnreadable(std::string_view file, std::string_view message,
+                                 const ViewOptions& options);
 
 }  // namespace zentrivox

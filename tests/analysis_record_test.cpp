@@ -38,7 +38,7 @@ struct RecordedRun {
     std::vector<SystemMatrix> shown;
 };
 
-std::unique_ptr<RecordedRun> record(std::string_view netlist) {
+std::unique_ptr<RecordedRun> record(std::string_view netlist, bool stampsShown = true) {
     auto run = std::make_unique<RecordedRun>();
     auto state = std::make_unique<AnalysisState>();
     resetForNewAnalysis(*state);
@@ -48,7 +48,7 @@ std::unique_ptr<RecordedRun> record(std::string_view netlist) {
             for (int j = 1; j <= state->equationCount + 1; ++j)
                 system.at(i, j) = state->systemMatrix[i][j];
         run->shown.push_back(system);
-        return true;
+        return stampsShown;
     };
     run->outcome =
         runAnalysis(fileWith(netlist), *state, run->log, showStamps, RecordRequest{&run->record});
@@ -261,6 +261,27 @@ TEST_P(EveryExample, StampsAndStepsMatchTheEngine) {
             }
         }
     }
+}
+
+// The record is the same whether the log shows the stamps or not.
+TEST_P(EveryExample, RecordDoesNotDependOnTheStampsShown) {
+    const std::string netlist = exampleText(GetParam());
+    const auto shown = record(netlist, true);
+    const auto hidden = record(netlist, false);
+    const AnalysisRecord &a = shown->record, &b = hidden->record;
+    EXPECT_LT(hidden->log.lines.size(), shown->log.lines.size());
+    ASSERT_EQ(a.stamps.size(), b.stamps.size());
+    for (std::size_t s = 0; s < a.stamps.size(); ++s)
+        EXPECT_EQ(a.stamps[s].changes, b.stamps[s].changes);
+    ASSERT_EQ(a.steps.size(), b.steps.size());
+    for (std::size_t s = 0; s < a.steps.size(); ++s) {
+        EXPECT_EQ(a.steps[s].changedRows, b.steps[s].changedRows);
+        expectSameSystem(a.steps[s].after, b.steps[s].after, "step");
+    }
+    EXPECT_EQ(labelTexts(a.rows), labelTexts(b.rows));
+    EXPECT_EQ(labelTexts(a.columns), labelTexts(b.columns));
+    EXPECT_EQ(a.solution.size(), b.solution.size());
+    EXPECT_EQ(a.message, b.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, EveryExample, ::testing::ValuesIn([] {

@@ -168,7 +168,21 @@ TEST(JsonView, EveryOutcomeByItsName) {
         }
         EXPECT_TRUE(j["system"]["matrix"].empty());
     }
-    const json unreadable = parsed(renderJsonUnreadable("sem.net", "Arquivo sem.net inexistente"));
+    const json unreadable =
+        parsed(renderJsonUnreadable("sem.net", "Arquivo sem.net inexistente", {}));
+    // The keys of any other object, in the same order.
+    AnalysisRecord none;
+    const auto keysOf = [](const std::string& line) {
+        std::vector<std::string> keys;
+        const nlohmann::ordered_json object = nlohmann::ordered_json::parse(line);
+        for (const auto& [key, value] : object.items())
+            keys.push_back(key);
+        return keys;
+    };
+    const std::vector<std::string> keys =
+        keysOf(renderJsonUnreadable("sem.net", "Arquivo sem.net inexistente", {true, true}));
+    const std::vector<std::string> otherKeys = keysOf(renderJson(none, "x.net", {true, true}));
+    EXPECT_EQ(keys, otherKeys);
     EXPECT_EQ(unreadable["outcome"], "unreadable");
     EXPECT_EQ(unreadable["message"], "Arquivo sem.net inexistente");
     EXPECT_TRUE(unreadable["solution"].empty());
@@ -243,6 +257,39 @@ TEST(JsonView, LargeSystemsStepsReadBackExactly) {
             }
         }
     }
+}
+
+// A step repeats most cells of the one before: those it changed are written anew, down to the
+// sign of a zero.
+TEST(JsonView, StepsWriteWhatChangedFromTheStepBefore) {
+    constexpr int n = 40;  // large enough for the threads
+    AnalysisRecord r;
+    r.equationCount = n;
+    EliminationStep first{1, 1, 1, false, false, {1}, SystemMatrix(n)};
+    for (std::size_t k = 0; k < first.after.cells.size(); ++k)
+        first.after.cells[k] = static_cast<double>(k % 7) / 4;
+    first.after.at(1, 1) = 0.0;
+    first.after.at(1, 2) = 2;
+    r.steps.assign(n, first);
+    for (int c = 2; c <= n; ++c)
+        r.steps[static_cast<std::size_t>(c - 1)].column = c;
+    EliminationStep& second = r.steps[1];
+    second.after.at(1, 1) = -0.0;
+    second.after.at(1, 2) = std::numeric_limits<double>::quiet_NaN();
+    const std::string text = renderJson(r, "big.net", {});
+    const std::size_t one = text.find("{\"column\":1,");
+    const std::size_t two = text.find("{\"column\":2,");
+    const std::size_t three = text.find("{\"column\":3,");
+    ASSERT_TRUE(one < two && two < three);
+    EXPECT_NE(text.substr(one, two - one).find("\"matrix\":[[0,2,0.5,"), std::string::npos);
+    EXPECT_NE(text.substr(two, three - two).find("\"matrix\":[[-0,\"+NAN\",0.5,"),
+              std::string::npos);
+    EXPECT_NE(text.substr(three).find("\"matrix\":[[0,2,0.5,"), std::string::npos);
+    // The last step, in another thread's piece, is the first again.
+    json steps = parsed(text)["steps"];
+    steps[0].erase("column");
+    steps[n - 1].erase("column");
+    EXPECT_EQ(steps[n - 1], steps[0]);
 }
 
 // The lines of `text`.

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "number_format.hpp"
+
 namespace zentrivox {
 namespace {
 
@@ -162,7 +164,7 @@ char* writeNumber(char* out, double value) {
     if (std::fabs(value) < 1e15 && value == std::trunc(value) &&
         !(value == 0 && std::signbit(value)))
         return std::to_chars(out, out + kLongestNumber, static_cast<long long>(value)).ptr;
-    return std::to_chars(out, out + kLongestNumber, value).ptr;
+    return writeShortest(out, value);  // writes at most 24 characters
 }
 
 char* writeText(char* out, std::string_view text) {
@@ -263,10 +265,10 @@ StepPiece writeSteps(const AnalysisRecord& record, std::size_t first, std::size_
 class StepWriter {
   public:
     explicit StepWriter(const AnalysisRecord& record) : record_(record) {
-        const std::size_t count = record.steps.size();
-        const auto n = static_cast<std::size_t>(record.equationCount);
         std::size_t threads = 0;
 #if !defined(__EMSCRIPTEN__)
+        const std::size_t count = record.steps.size();
+        const auto n = static_cast<std::size_t>(record.equationCount);
         // Threads pay off from some tens of thousands of numbers on.
         if (count * n * n >= 50000)
             threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
@@ -400,7 +402,7 @@ std::string_view outcomeName(AnalysisStatus status) {
         case AnalysisStatus::floatingPointFault:
             return "floating-point-fault";
         case AnalysisStatus::readError:
-            return "read-error";
+            return "unreadable";  // read only in part: no more use than a file never opened
     }
     return "";
 }

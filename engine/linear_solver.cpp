@@ -2,7 +2,6 @@
 #include "linear_solver.hpp"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -16,11 +15,10 @@ using Matrix = decltype(AnalysisState::systemMatrix);
 
 // True when an entry of rows 1..n and columns 1..n + 1 is a negative zero.
 bool hasNegativeZero(const Matrix& m, int n) {
-    constexpr auto kNegativeZero = std::bit_cast<std::uint64_t>(-0.0);
     bool found = false;
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n + 1; ++j)
-            found |= std::bit_cast<std::uint64_t>(m[i][j]) == kNegativeZero;
+            found |= m[i][j] == 0 && std::signbit(m[i][j]);
     return found;
 }
 

@@ -1,4 +1,4 @@
-// Locale-free number conversions: std::to_chars and strtod_l in the C locale.
+// Locale-free number conversions: std::to_chars (or printf) and strtod_l in the C locale.
 #include "number_format.hpp"
 
 #include <locale.h>
@@ -6,10 +6,15 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <system_error>
+
+// {fmt} compiled in here alone, for its shortest digits.
+#define FMT_HEADER_ONLY
+#include <fmt/format.h>
 
 namespace zentrivox {
 namespace {
@@ -33,18 +38,148 @@ locale_t cLocale() {
     return locale;
 }
 
+// Some standard libraries (the one WebAssembly builds use) have no floating-point std::to_chars.
+// printf with the same precision rounds the exact binary value the same way, so it writes the
+// same bytes, once the C locale is in force for the conversion.
+#if defined(__cpp_lib_to_chars) && !defined(ZENTRIVOX_NUMBERS_BY_PRINTF)
+char* writeGeneral(char* first, char* last, double value) {
+    return std::to_chars(first, last, value, std::chars_format::general, 6).ptr;
+}
+char* writeFixed2(char* first, char* last, double value) {
+    return std::to_chars(first, last, value, std::chars_format::fixed, 2).ptr;
+}
+#else
+char* writeInCLocale(char* first, char* last, const char* format, double value) {
+    const locale_t previous = uselocale(cLocale());
+    const int length = std::snprintf(first, static_cast<std::size_t>(last - first), format, value);
+    uselocale(previous);
+    return first + length;
+}
+char* writeGeneral(char* first, char* last, double value) {
+    return writeInCLocale(first, last, "%g", value);
+}
+char* writeFixed2(char* first, char* last, double value) {
+    return writeInCLocale(first, last, "%.2f", value);
+}
+#endif
+
+// The shortest digits that read back as `value` (positive, finite), the closest among them, as
+// {fmt} finds them (Dragonbox); written "d1d2...dn" with the exponent of d1.d2...dn.
+struct Decimal {
+    char digits[20];
+    int count = 0;
+    int exponent = 0;
+};
+
+Decimal shortestDecimal(double value) {
+    char text[kMaxShortestLength + 1];
+    // {fmt}'s "{}" writes the shortest digits plainly or with an exponent, by its own rule.
+    const auto written = fmt::format_to_n(text, kMaxShortestLength, "{}", value);
+    const char* const end = written.out;
+    *written.out = '\0';
+    Decimal decimal;
+    int point = -1;  // digits before the point, the leading zeros included
+    int leadingZeros = 0;
+    const char* p = text;
+    for (; p != end && *p != 'e'; ++p) {
+        if (*p == '.') {
+            point = static_cast<int>(p - text);
+        } else if (decimal.count == 0 && *p == '0') {
+            ++leadingZeros;
+        } else {
+            decimal.digits[decimal.count++] = *p;
+        }
+    }
+    if (point < 0) point = static_cast<int>(p - text);
+    decimal.exponent = point - leadingZeros - 1 + (p != end ? std::atoi(p + 1) : 0);
+    while (decimal.count > 1 && decimal.digits[decimal.count - 1] == '0')
+        --decimal.count;
+    return decimal;
+}
+
+char* copied(char* out, const char* text, std::size_t length) {
+    std::memcpy(out, text, length);
+    return out + length;
+}
+
 }  // namespace
 
-// printf's "%g" through std::to_chars with a precision: it rounds the exact binary value.
+char* writeShortestPortably(char* out, double value) {
+    if (std::signbit(value)) {
+        *out++ = '-';
+        value = -value;
+    }
+    if (value == 0) {
+        *out++ = '0';
+        return out;
+    }
+    const Decimal decimal = shortestDecimal(value);
+    const char* const digits = decimal.digits;
+    const int count = decimal.count;
+    const int exponent = decimal.exponent;
+    // Scientific: d[.ddd]e±XX.
+    char scientific[kMaxShortestLength];
+    char* s = scientific;
+    *s++ = digits[0];
+    if (count > 1) {
+        *s++ = '.';
+        for (int i = 1; i < count; ++i)
+            *s++ = digits[i];
+    }
+    s += std::snprintf(s, 8, "e%c%02d", exponent < 0 ? '-' : '+',
+                       exponent < 0 ? -exponent : exponent);
+    const auto scientificLength = static_cast<std::size_t>(s - scientific);
+    // Plain, for a whole number: its exact digits, which are as long as the shortest digits
+    // padded with zeros and closer (no double beyond 2^53 has a fraction, and none below that
+    // reads back from a whole number unless it is that number).
+    if (exponent >= count - 1) {
+        if (static_cast<std::size_t>(exponent) >= scientificLength)
+            return copied(out, scientific, scientificLength);
+        char plain[kMaxShortestLength];
+        const locale_t previous = uselocale(cLocale());
+        const auto plainLength =
+            static_cast<std::size_t>(std::snprintf(plain, sizeof plain, "%.0f", value));
+        uselocale(previous);
+        return plainLength > scientificLength ? copied(out, scientific, scientificLength)
+                                              : copied(out, plain, plainLength);
+    }
+    // Plain, with a fraction: the shortest digits with the point placed.
+    const int plainLength = exponent < 0 ? 2 + (-exponent - 1) + count : count + 1;
+    if (static_cast<std::size_t>(plainLength) > scientificLength)
+        return copied(out, scientific, scientificLength);
+    if (exponent >= 0) {
+        for (int i = 0; i < count; ++i) {
+            if (i == exponent + 1) *out++ = '.';
+            *out++ = digits[i];
+        }
+        return out;
+    }
+    *out++ = '0';
+    *out++ = '.';
+    for (int i = 0; i < -exponent - 1; ++i)
+        *out++ = '0';
+    return copied(out, digits, static_cast<std::size_t>(count));
+}
+
+char* writeShortest(char* out, double value) {
+#if defined(__cpp_lib_to_chars) && !defined(ZENTRIVOX_NUMBERS_BY_PRINTF)
+    return std::to_chars(out, out + kMaxShortestLength, value).ptr;
+#else
+    return writeShortestPortably(out, value);
+#endif
+}
+
+// printf's "%g": it rounds the exact binary value.
 void appendGeneralExactly(std::string& out, double value) {
     char buffer[32];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    out.append(buffer, result.ptr);
+    out.append(buffer, writeGeneral(buffer, buffer + sizeof buffer, value));
 }
 
 void appendGeneral(std::string& out, double value) {
     if (appendNonFinite(out, value)) return;
+#if !defined(__cpp_lib_to_chars) || defined(ZENTRIVOX_NUMBERS_BY_PRINTF)
+    return appendGeneralExactly(out, value);  // no shortest digits of the standard library here
+#else
     // The shortest digits that read back as `value` lie within half a unit in the last place of
     // it, and six-digit decimals are much farther apart than that: rounded to six digits they
     // give what the exact value gives, unless they stop on a tie (seven digits, the last a 5),
@@ -112,6 +247,7 @@ void appendGeneral(std::string& out, double value) {
         out.append(static_cast<std::size_t>(-exponent - 1), '0');
         out.append(digits, static_cast<std::size_t>(count));
     }
+#endif
 }
 
 char* writeCell(char* out, double value) {
@@ -160,13 +296,12 @@ char* writeCell(char* out, double value) {
         return out + nonFinite.size();
     }
     // std::to_chars with a precision rounds the exact binary value as printf does.
-    char buffer[kMaxCellLength];
+    char buffer[kMaxCellLength + 1];  // printf's terminator too
     char* digits = buffer + 1;
-    const auto result =
-        std::to_chars(digits, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    char* const end = writeFixed2(digits, buffer + sizeof buffer, value);
     char* first = digits;
     if (*digits != '-') *--first = '+';
-    const auto length = static_cast<std::size_t>(result.ptr - first);
+    const auto length = static_cast<std::size_t>(end - first);
     if (length < 6) {
         std::memset(out, ' ', 6 - length);
         out += 6 - length;
@@ -271,8 +406,11 @@ std::optional<double> readValue(const char* text, const char** end) {
         taken = longer.data();
     }
     char* stop = nullptr;
-    const double value = strtod_l(taken, &stop, cLocale());
+    double value = strtod_l(taken, &stop, cLocale());
     if (stop == taken) return std::nullopt;
+    // "-nan" is a NaN with its sign bit set, which the log writes as "-NAN"; some C libraries
+    // (the one WebAssembly builds use) drop the sign of a NaN they read.
+    if (std::isnan(value)) value = std::copysign(value, *text == '-' ? -1.0 : 1.0);
     if (end != nullptr) *end = text + *length;
     return value;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building needs (only those missing), and with --tests also
-# what the tests need (fuzzer, simulators, memory checks, timing, the comma-decimal locale), then
-# configures and builds the given presets.
+# what the tests need (fuzzer, simulators, memory checks, timing, the comma-decimal locale, the
+# browser and its driver), then configures and builds the given presets. The preset web is the
+# page, built with emscripten.
 #   scripts/setup.sh [--tests] [PRESET...]      (default: default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +15,11 @@ build_packages=(
     qt6-translations-l10n                        # the toolkit's own texts in Portuguese
     libboost-dev libgmp-dev                      # exact fractions (GMP speeds up their integers)
     nlohmann-json3-dev                           # the JSON output
+    libfmt-dev                                   # shortest numbers where std::to_chars has none
 )
+
+# The page: the engine compiled to WebAssembly; node gathers the page's folder.
+web_packages=(emscripten nodejs)
 
 # Everything the tests add.
 test_packages=(
@@ -27,7 +32,10 @@ test_packages=(
     dpkg-dev lintian desktop-file-utils          # the Debian package built and judged
     shared-mime-info librsvg2-bin man-db         # its MIME type, icon and manual pages checked
     texlive-latex-base texlive-latex-recommended # pdflatex compiles the LaTeX output
+    "${web_packages[@]}" chromium                # the page, and the browser its tests drive
 )
+# npm installs the browser's driver; a node that brings its own npm needs no package for it.
+command -v npm >/dev/null || test_packages+=(npm)
 
 tests=false
 if [ "${1:-}" = --tests ]; then
@@ -35,11 +43,25 @@ if [ "${1:-}" = --tests ]; then
     shift
 fi
 
+presets=("$@")
+((${#presets[@]})) || presets=(default)
+wanted=("${build_packages[@]}")
+[[ " ${presets[*]} " == *" web "* ]] && wanted+=("${web_packages[@]}")
+$tests && wanted+=("${test_packages[@]}")
+
 source scripts/packages.sh
+install_missing setup "${wanted[@]}"
+
+# The page's tests drive chromium through playwright-core, at the version package-lock.json pins;
+# installed again only when the lock file changes. It never downloads a browser: the tests start
+# Debian's.
 if $tests; then
-    install_missing setup "${build_packages[@]}" "${test_packages[@]}"
-else
-    install_missing setup "${build_packages[@]}"
+    web_tests=tests/web
+    if ! cmp -s "$web_tests/package-lock.json" "$web_tests/node_modules/.zentrivox-lock"; then
+        echo "setup: installing the page tests' node modules"
+        (cd "$web_tests" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
+        cp "$web_tests/package-lock.json" "$web_tests/node_modules/.zentrivox-lock"
+    fi
 fi
 
 if $tests && ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then
@@ -52,8 +74,6 @@ if $tests && ! locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then
     fi
 fi
 
-presets=("$@")
-((${#presets[@]})) || presets=(default)
 for preset in "${presets[@]}"; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$(nproc)"

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Runs the page's tests in Debian's headless chromium, against zentrivox-cli of the default build
+# and the page of the web build (scripts/setup.sh --tests default web builds both).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --build --preset default --target zentrivox-cli bench_circuits -j "$(nproc)" >/dev/null
+cmake --build --preset web -j "$(nproc)" >/dev/null
+ZENTRIVOX_CLI=$PWD/build/default/cli/zentrivox-cli \
+    ZENTRIVOX_PAGE=$PWD/build/web \
+    ZENTRIVOX_HEAVY=$PWD/build/default/bench/heavy.net \
+    node --test-reporter=spec tests/web/page.test.js

@@ -1,0 +1,460 @@
+// The page in Debian's chromium: zentrivox.analyse against zentrivox-cli, and the page worked as
+// a user works it.
+//   ZENTRIVOX_CLI=... ZENTRIVOX_PAGE=build/web ZENTRIVOX_HEAVY=.../heavy.net node page.test.js
+"use strict";
+const { describe, test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const { spawnSync } = require("node:child_process");
+const fs = require("node:fs");
+const http = require("node:http");
+const crypto = require("node:crypto");
+const path = require("node:path");
+const { chromium } = require("playwright-core");
+
+const root = path.resolve(__dirname, "../..");
+const cli = process.env.ZENTRIVOX_CLI || path.join(root, "build/default/cli/zentrivox-cli");
+const pageDir = process.env.ZENTRIVOX_PAGE || path.join(root, "build/web");
+const heavyNetlist = process.env.ZENTRIVOX_HEAVY || path.join(root, "build/default/bench/heavy.net");
+const browserPath = process.env.CHROMIUM || "/usr/bin/chromium";
+const pageUrl = "file://" + path.join(pageDir, "index.html");
+
+// What zentrivox-cli writes for `file` with `options`, run from its folder on its bare name, as
+// the page names the netlist it is given.
+function runCli(file, options) {
+    const line = [
+        ...(options.stamps === false ? ["--no-stamps"] : []),
+        ...(options.format && options.format !== "log" ? ["--" + options.format] : []),
+        ...(options.exact ? ["--exact"] : []),
+        path.basename(file),
+    ];
+    const run = spawnSync(cli, line, { cwd: path.dirname(file), maxBuffer: 1 << 28 });
+    assert.equal(run.error, undefined, String(run.error));
+    return {
+        output: run.stdout.toString("utf8"),
+        status: run.status,
+        errors: run.stderr.toString("utf8"),
+        digest: crypto.createHash("sha256").update(run.stdout).digest("hex"),
+    };
+}
+
+const netlistFiles = (folder) =>
+    fs.readdirSync(folder).filter((name) => name !== "README").sort().map((name) => path.join(folder, name));
+const corpus = [
+    ...netlistFiles(path.join(root, "examples")),
+    ...netlistFiles(path.join(root, "tests/fuzz/seeds")),
+    ...netlistFiles(path.join(root, "tests/fuzz/regressions")),
+    ...netlistFiles(path.join(root, "tests/fuzz/large")),
+];
+// Every output, stamps on and off, in doubles and in fractions (the log has no fractions).
+const optionSets = [
+    { stamps: true },
+    { stamps: false },
+    ...["json", "explain"].flatMap((format) => [true, false].flatMap((stamps) =>
+        [false, true].map((exact) => ({ stamps, format, exact })))),
+];
+
+let browser;
+before(async () => {
+    browser = await chromium.launch({ executablePath: browserPath, args: ["--no-sandbox"] });
+});
+after(() => browser?.close());
+
+// A fresh page, loaded and its engine ready; errors thrown inside it fail the test.
+async function openPage(t, url = pageUrl) {
+    const page = await browser.newPage({ viewport: { width: 1100, height: 700 } });
+    const failures = [];
+    page.on("pageerror", (error) => failures.push(error.message));
+    t.after(async () => {
+        await page.close();
+        assert.deepEqual(failures, [], "errors in the page");
+    });
+    await page.goto(url);
+    await page.waitForSelector("html[data-pronto]");
+    return page;
+}
+
+const logText = (page) => page.evaluate(() => zentrivoxPagina.logText());
+
+// The log and the count of analyses done, before a command.
+const logMark = async (page) => ({
+    text: await logText(page),
+    done: await page.evaluate(() => zentrivoxPagina.analyses()),
+});
+
+// Waits until the analysis after `mark` has been shown; returns what it added to the log.
+async function addedSince(page, mark) {
+    await page.waitForFunction((done) => zentrivoxPagina.analyses() > done, mark.done);
+    const text = await logText(page);
+    assert.ok(text.startsWith(mark.text), "the log was appended to, not rewritten");
+    return text.slice(mark.text.length);
+}
+
+function temporaryFolder(t) {
+    const folder = fs.mkdtempSync(path.join(require("node:os").tmpdir(), "zentrivox-web-"));
+    t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+    return folder;
+}
+
+const errorBox = async (page) =>
+    (await page.isVisible("#erro")) ? page.textContent("#erro-texto") : null;
+
+describe("zentrivox.analyse", () => {
+    // Outputs run to 96 MB (the largest system explained): the page sends back their SHA-256,
+    // and the whole text only when it differs, to show where.
+    test("writes what zentrivox-cli writes, byte for byte, with its status", async (t) => {
+        const page = await openPage(t);
+        for (const options of optionSets) {
+            for (const file of corpus) {
+                // The largest system in fractions takes the page 18 s an output (Boost's own
+                // integers: no GMP in WebAssembly); its doubles are checked, its fractions natively.
+                if (options.exact && file.includes("/large/")) continue;
+                const label = `${path.relative(root, file)} ${JSON.stringify(options)}`;
+                const got = await page.evaluate(
+                    async ([b64, name, options]) => {
+                        const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+                        const result = await zentrivox.analyse(bytes, { ...options, name });
+                        const digest = await crypto.subtle.digest("SHA-256", new TextEncoder().encode(result.output));
+                        globalThis.lastOutput = result.output;
+                        return {
+                            status: result.status,
+                            errors: result.errors,
+                            digest: Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, "0")).join(""),
+                        };
+                    },
+                    [fs.readFileSync(file).toString("base64"), path.basename(file), options]);
+                const want = runCli(file, options);
+                assert.equal(got.status, want.status, label);
+                assert.equal(got.errors, want.errors, label);
+                if (got.digest !== want.digest) {
+                    const output = await page.evaluate(() => globalThis.lastOutput);
+                    const lines = output.split("\n");
+                    const wanted = want.output.split("\n");
+                    const first = lines.findIndex((line, i) => line !== wanted[i]);
+                    assert.fail(`${label}: line ${first + 1} is ${JSON.stringify(lines[first])}, ` +
+                        `zentrivox-cli writes ${JSON.stringify(wanted[first])}`);
+                }
+            }
+        }
+    });
+
+    test("takes typed text as the same netlist saved in Windows-1252", async (t) => {
+        const page = await openPage(t);
+        const text = "Divisor de tensão — ½\nV1 1 0 10\nR1 1 2 1000\nR2 2 0 3000\n";
+        const file = path.join(temporaryFolder(t), "divisor.net");
+        fs.writeFileSync(file, Buffer.from(text.replace("—", "\x97"), "latin1"));
+        const got = await page.evaluate((text) => zentrivox.analyse(text, { name: "divisor.net" }), text);
+        const want = runCli(file, {});
+        assert.equal(got.output, want.output);
+        assert.equal(got.status, want.status);
+        assert.match(got.output, /Titulo: Divisor de tensão — ½\n/);
+    });
+
+    test("starts each call on a fresh state", async (t) => {
+        const page = await openPage(t);
+        const results = await page.evaluate(async () => {
+            const small = "um\nI1 0 1 1\nR1 1 0 2\n";
+            const first = await zentrivox.analyse(small);
+            await zentrivox.analyse("dois\nV1 1 0 1\nV2 1 0 2\nR1 1 0 1\n");
+            await zentrivox.analyse("tres\nX1 1 0 1\n");
+            return [first, await zentrivox.analyse(small)];
+        });
+        assert.deepEqual(results[1], { ...results[0], engineMs: results[1].engineMs });
+    });
+
+    test("rejects what is not a netlist or an option it knows", async (t) => {
+        const page = await openPage(t);
+        const messages = await page.evaluate(async () => {
+            const cases = [[42, {}], ["t\n", { format: "html" }]];
+            const out = [];
+            for (const [netlist, options] of cases) {
+                try {
+                    await zentrivox.analyse(netlist, options);
+                    out.push("accepted");
+                } catch (error) {
+                    out.push(error.constructor.name);
+                }
+            }
+            return out;
+        });
+        assert.deepEqual(messages, ["TypeError", "TypeError"]);
+    });
+});
+
+describe("the page's folder", () => {
+    test("is under 1 MB", () => {
+        const sizes = fs.readdirSync(pageDir).map((file) => fs.statSync(path.join(pageDir, file)).size);
+        assert.ok(sizes.length > 0);
+        assert.ok(sizes.reduce((a, b) => a + b) < 1000000, `${sizes.reduce((a, b) => a + b)} bytes`);
+    });
+
+    // Served by a plain static server, with the types any server gives by file extension.
+    test("works from a static web server", async (t) => {
+        const types = { ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".css": "text/css" };
+        const server = http.createServer((request, response) => {
+            const file = path.join(pageDir, path.basename(new URL(request.url, "http://x").pathname));
+            if (!fs.existsSync(file)) {
+                response.writeHead(404).end();
+                return;
+            }
+            response.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+            response.end(fs.readFileSync(file));
+        });
+        await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+        t.after(() => server.close());
+        const page = await openPage(t, `http://127.0.0.1:${server.address().port}/index.html`);
+        const file = path.join(root, "examples/amplificador-inversor.net");
+        const before = await logMark(page);
+        await page.click('button[data-exemplo="amplificador-inversor.net"]');
+        assert.equal(await addedSince(page, before), runCli(file, {}).output);
+    });
+});
+
+describe("the page", () => {
+    test("shows the window's first three lines", async (t) => {
+        const page = await openPage(t);
+        const versionLine = spawnSync(cli, ["--version"]).stdout.toString("utf8");
+        assert.equal(await logText(page),
+            "Programa demonstrativo de análise nodal modificada compacta\n" +
+            "Desenvolvido pela equipe Zentrivox\n" + versionLine);
+    });
+
+    test("typing a netlist and pressing Analisar appends its report; Ctrl+Enter does too", async (t) => {
+        const page = await openPage(t);
+        const file = path.join(root, "examples/fonte-de-tensao-controlada-por-tensao.net");
+        const text = new TextDecoder("windows-1252").decode(fs.readFileSync(file));
+        const report = runCli(file, {}).output;
+
+        await page.fill("#netlist", text);
+        let before = await logMark(page);
+        await page.click("#analisar");
+        assert.equal(await addedSince(page, before), report);
+
+        before = await logMark(page);
+        await page.focus("#netlist");
+        await page.keyboard.press("Control+Enter");
+        assert.equal(await addedSince(page, before), report);
+        assert.equal(await page.inputValue("#netlist"), text, "the editor kept its text");
+    });
+
+    test("the stamps check box starts on and leaves the stamps out when off", async (t) => {
+        const page = await openPage(t);
+        const file = path.join(root, "examples/amplificador-inversor.net");
+        assert.equal(await page.isChecked("#estampas"), true);
+        await page.uncheck("#estampas");
+        const before = await logMark(page);
+        await page.click('button[data-exemplo="amplificador-inversor.net"]');
+        const added = await addedSince(page, before);
+        assert.equal(added, runCli(file, { stamps: false }).output);
+        assert.doesNotMatch(added, /estampa/);
+    });
+
+    // Opening a Windows-1252 file, by the file input and by dropping it on the page: the editor
+    // shows its text decoded, the log its report.
+    for (const way of ["file input", "drag and drop"]) {
+        test(`opens a file by ${way}`, async (t) => {
+            const page = await openPage(t);
+            const file = path.join(root, "examples/amplificador-inversor.net");
+            const bytes = fs.readFileSync(file);
+            const before = await logMark(page);
+            if (way === "file input") {
+                await page.setInputFiles("#abrir", { name: "amplificador-inversor.net", mimeType: "text/plain", buffer: bytes });
+            } else {
+                const transfer = await page.evaluateHandle((b64) => {
+                    const transfer = new DataTransfer();
+                    const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+                    transfer.items.add(new File([bytes], "amplificador-inversor.net"));
+                    return transfer;
+                }, bytes.toString("base64"));
+                await page.dispatchEvent("#log", "dragenter", { dataTransfer: transfer });
+                assert.equal(await page.isVisible("#soltar"), true, "the drop hint is shown");
+                await page.dispatchEvent("#log", "drop", { dataTransfer: transfer });
+            }
+            assert.equal(await addedSince(page, before), runCli(file, {}).output);
+            assert.equal(await page.inputValue("#netlist"), new TextDecoder("windows-1252").decode(bytes));
+            assert.match(await page.inputValue("#netlist"), /o nó 2 à terra: a tensão/);
+            assert.equal(await page.isVisible("#soltar"), false);
+        });
+    }
+
+    // Each example is one click away and gives the report zentrivox-cli gives.
+    test("analyses every example with one click", async (t) => {
+        const page = await openPage(t);
+        const examples = netlistFiles(path.join(root, "examples"));
+        assert.equal(await page.locator("button[data-exemplo]").count(), examples.length);
+        for (const file of examples) {
+            const before = await logMark(page);
+            await page.click(`button[data-exemplo="${path.basename(file)}"]`);
+            assert.equal(await addedSince(page, before), runCli(file, {}).output, file);
+            if (await errorBox(page)) await page.click("#erro-ok");
+        }
+    });
+
+    // A floating-point fault and a fatal netlist error: the message in a box, the log as the
+    // terminal writes it, and the page still working after the box is closed.
+    // A value that is not finite is the log's to show, as in the window: no box.
+    const problems = [
+        ["floating-point fault", "falha\nR1 1 0 0\nI1 0 1 1\n", "Floating point division by zero."],
+        ["fatal netlist error", "fatal\nX1 1 0 1\n", "Elemento desconhecido: X1 1 0 1"],
+        ["value that is not finite", "infinito\nI1 0 1 1e999\nR1 1 0 1\n", null],
+    ];
+    for (const [name, netlist, message] of problems) {
+        test(`shows a ${name} as the window does and goes on`, async (t) => {
+            const page = await openPage(t);
+            const file = path.join(temporaryFolder(t), "netlist.net");
+            fs.writeFileSync(file, netlist);
+            await page.fill("#netlist", netlist);
+            let before = await logMark(page);
+            await page.click("#analisar");
+            assert.equal(await addedSince(page, before), runCli(file, {}).output);
+            assert.equal(await errorBox(page), message);
+            if (message !== null) await page.click("#erro-ok");
+            assert.equal(await errorBox(page), null);
+
+            const good = path.join(root, "examples/amplificador-nao-inversor.net");
+            before = await logMark(page);
+            await page.click('button[data-exemplo="amplificador-nao-inversor.net"]');
+            assert.equal(await addedSince(page, before), runCli(good, {}).output);
+            assert.equal(await errorBox(page), null);
+        });
+    }
+
+    test("Limpar leaves the first three lines; Salvar log saves the log as shown", async (t) => {
+        const page = await openPage(t);
+        const start = await logMark(page);
+        await page.click('button[data-exemplo="amplificador-inversor.net"]');
+        const full = start.text + (await addedSince(page, start));
+        const [download] = await Promise.all([page.waitForEvent("download"), page.click("#salvar")]);
+        assert.equal(download.suggestedFilename(), "zentrivox.log");
+        assert.equal(fs.readFileSync(await download.path(), "utf8"), full);
+        await page.click("#limpar");
+        assert.equal(await logText(page), start.text);
+    });
+
+    // The panel shows the record that zentrivox-cli --json writes for the same netlist: its
+    // stages (each stamp, then each elimination step), the system's labels, the solution and the
+    // diagnosis; with fractions, the exact elimination's steps and pivots.
+    const panelCases = [
+        { example: "amplificador-inversor.net", stamps: true },
+        { example: "amplificador-inversor.net", stamps: false },
+        { example: "no-flutuante-sistema-singular.net", stamps: true },
+    ];
+    for (const { example, stamps } of panelCases) {
+        test(`the record's panel shows the record of ${example}, stamps ${stamps ? "on" : "off"}`, async (t) => {
+            const page = await openPage(t);
+            const file = path.join(root, "examples", example);
+            if (!stamps) await page.uncheck("#estampas");
+            const before = await logMark(page);
+            await page.click(`button[data-exemplo="${example}"]`);
+            await addedSince(page, before);
+            if (await errorBox(page)) await page.click("#erro-ok");
+            await page.click("#aba-analise");
+            assert.equal(await page.isVisible("#log"), false);
+
+            for (const exact of [false, true]) {
+                const record = JSON.parse(runCli(file, { format: "json", exact, stamps }).output);
+                const stamped = record.stamps || [];
+                if (exact) await page.check("#exatas");
+                await page.waitForSelector(`#analise[data-registro="${exact ? "exact" : "doubles"}"]`);
+                const steps = exact ? record.exact.steps : record.steps;
+                const stages = await page.$$eval("#etapa option", (options) => options.map((o) => o.textContent));
+                assert.deepEqual(stages, [
+                    ...(stamps ? stamped.map((stamp) => `Estampa de ${stamp.element}`) : ["Sistema montado"]),
+                    ...steps.map((step, k) => `Passo ${k + 1}: coluna ${record.system.columns[step.column - 1]?.label ?? step.column}`),
+                ]);
+                assert.deepEqual(await page.$$eval(".achado span", (spans) => spans.map((s) => s.textContent.trim())),
+                    record.diagnosis.map((finding) => finding.text));
+                assert.deepEqual(await page.$$eval(".achado", (items) => items.map((i) => i.dataset.causa)),
+                    record.diagnosis.map((finding) => finding.cause));
+                assert.equal(await page.locator("table.solucao tr").count(), record.solution.length);
+                assert.equal(await page.locator("#contracao li").count(), record.contractions.length);
+                // The system's rows and columns under the record's own labels.
+                if (record.equationCount > 0) {
+                    await page.selectOption("#etapa", "0");
+                    assert.deepEqual(await page.$$eval("table.sistema th.coluna", (cells) => cells.map((c) => c.textContent)),
+                        record.system.columns.map((column) => column.label));
+                    assert.deepEqual(await page.$$eval("table.sistema th.linha", (cells) => cells.map((c) => c.textContent)),
+                        record.system.rows.map((row) => row.label));
+                    // The first stamp's cells marked, with their values after it.
+                    const marked = await page.$$eval("table.sistema td.estampada", (cells) => cells.map((c) => c.textContent));
+                    const first = await page.evaluate(([changes, exact]) => changes.map((change) => {
+                        const after = exact ? change.exact.after : change.after;
+                        return after === 0 || after === "0" ? "·" : exact ? after : zentrivoxPainel.formatG(after);
+                    }), [stamps ? stamped[0].changes : [], exact]);
+                    assert.deepEqual(marked.sort(), first.sort());
+                    if (!stamps) {
+                        // The assembled system is the record's, cell by cell.
+                        const system = exact ? record.exact.system : record.system;
+                        const cells = await page.$$eval("table.sistema td", (tds) => tds.map((td) => td.textContent));
+                        const want = await page.evaluate(([system, exact]) => system.matrix.flatMap((row, r) =>
+                            [...row, system.rhs[r]].map((v) => (v === 0 || v === "0" ? "·" : exact ? v : zentrivoxPainel.formatG(v)))),
+                        [system, exact]);
+                        assert.deepEqual(cells, want);
+                    }
+                }
+                // Every step told with its pivot as the record has it.
+                for (const [k, step] of steps.entries()) {
+                    await page.selectOption("#etapa", String((stamps ? stamped.length : 1) + k));
+                    const note = await page.textContent("#passo");
+                    const pivot = exact ? step.pivot : await page.evaluate((v) => zentrivoxPainel.formatG(v), step.pivot);
+                    assert.ok(note.startsWith(`Pivô ${pivot} `), `${note} (pivot ${pivot})`);
+                    assert.equal(note.includes("trocada"), step.exchanged, note);
+                    assert.equal(note.includes("abaixo do limiar"), step.singular, note);
+                }
+            }
+            await page.click("#aba-log");
+            assert.equal(await page.isVisible("#analise"), false);
+        });
+    }
+
+    test("the record's numbers are written as printf's %g writes them", async (t) => {
+        const page = await openPage(t);
+        const values = [0, -0, 1, -10, 0.001, 1e-5, 0.0001, 123456, 1234567, 1e21, 2.5e-300,
+            1 / 3, -2 / 3, 999999.5, 9.999995, 0.00012345678, 100, 1e6, "+INF", "-NAN"];
+        const got = await page.evaluate((values) => values.map((v) => zentrivoxPainel.formatG(v)), values);
+        const want = spawnSync("awk", ["BEGIN { n = split(ARGV[1], v, \" \"); for (i = 1; i <= n; i++) printf \"%g\\n\", v[i] }",
+            values.filter((v) => typeof v === "number").map((v) => (Object.is(v, -0) ? "-0" : String(v))).join(" ")]).stdout.toString().trim().split("\n");
+        assert.deepEqual(got.slice(0, want.length), want);
+        assert.deepEqual(got.slice(want.length), ["+INF", "-NAN"]);
+    });
+
+    // The heaviest log: drawn a screenful at a time, its end reached by scrolling.
+    test("holds the heaviest log and scrolls to its end", async (t) => {
+        const page = await openPage(t);
+        const want = runCli(heavyNetlist, {}).output;
+        const before = await logMark(page);
+        await page.setInputFiles("#abrir", { name: "heavy.net", mimeType: "text/plain", buffer: fs.readFileSync(heavyNetlist) });
+        const added = await addedSince(page, before);
+        const times = await page.evaluate(() => zentrivoxPagina.lastTimes());
+        t.diagnostic(`heavy case, ms: ${JSON.stringify(times)}`);
+        assert.ok(added === want, "the heavy report equals zentrivox-cli's");
+
+        const allLines = (before.text + added).trimEnd().split("\n");
+        const drawn = () => page.evaluate(() => document.querySelector("#log .linhas").textContent.split("\n"));
+        assert.ok((await drawn()).length < 200, "only the lines in view are drawn");
+        assert.deepEqual((await drawn()).slice(-1), allLines.slice(-1), "the view follows the end");
+
+        // Scrolled anywhere, the lines in view are the log's lines at that height.
+        for (const fraction of [0, 0.37, 1]) {
+            const view = await page.evaluate((fraction) => {
+                const frame = document.querySelector("#log");
+                frame.scrollTop = Math.round((frame.scrollHeight - frame.clientHeight) * fraction);
+                return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => {
+                    const shown = frame.querySelector(".linhas");
+                    const lineHeight = parseFloat(getComputedStyle(frame).lineHeight);
+                    resolve({
+                        scrollTop: frame.scrollTop,
+                        lineHeight,
+                        offset: frame.getBoundingClientRect().top + frame.clientTop - shown.getBoundingClientRect().top,
+                        inView: Math.floor(frame.clientHeight / lineHeight),
+                        drawn: shown.textContent.split("\n"),
+                    });
+                })));
+            }, fraction);
+            const first = Math.round(view.scrollTop / view.lineHeight);
+            const firstDrawn = Math.round(view.offset / view.lineHeight);
+            assert.ok(view.inView > 10);
+            assert.deepEqual(view.drawn.slice(firstDrawn, firstDrawn + view.inView),
+                allLines.slice(first, first + view.inView), `the view at ${fraction} of the log`);
+        }
+    });
+});

@@ -1,0 +1,22 @@
+# The version of Debian's nlohmann-json, read from its headers (since 3.11 in abi_macros.hpp).
+file(STRINGS /usr/include/nlohmann/json.hpp version_lines
+     REGEX "#define NLOHMANN_JSON_VERSION_(MAJOR|MINOR|PATCH) +[0-9]+")
+if(EXISTS /usr/include/nlohmann/detail/abi_macros.hpp)
+    file(STRINGS /usr/include/nlohmann/detail/abi_macros.hpp more_lines
+         REGEX "#define NLOHMANN_JSON_VERSION_(MAJOR|MINOR|PATCH) +[0-9]+")
+    list(APPEND version_lines ${more_lines})
+endif()
+set(PACKAGE_VERSION "")
+foreach(part MAJOR MINOR PATCH)
+    string(REGEX MATCH "VERSION_${part} +([0-9]+)" match "${version_lines}")
+    list(APPEND PACKAGE_VERSION "${CMAKE_MATCH_1}")
+endforeach()
+list(JOIN PACKAGE_VERSION "." PACKAGE_VERSION)
+if(PACKAGE_VERSION VERSION_LESS PACKAGE_FIND_VERSION)
+    set(PACKAGE_VERSION_COMPATIBLE FALSE)
+else()
+    set(PACKAGE_VERSION_COMPATIBLE TRUE)
+    if(PACKAGE_VERSION VERSION_EQUAL PACKAGE_FIND_VERSION)
+        set(PACKAGE_VERSION_EXACT TRUE)
+    endif()
+endif()

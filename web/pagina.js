@@ -277,8 +277,9 @@
         const item = document.createElement("li");
         const button = item.appendChild(document.createElement("button"));
         button.type = "button";
-        button.textContent = example.name.replace(/\.net$/, "").replaceAll("-", " ");
-        button.title = windows1252.decode(bytes).split(/\r?\n/)[0];
+        // The title line names an example as its author wrote it, accents and all.
+        button.textContent = windows1252.decode(bytes).split(/\r?\n/)[0];
+        button.title = example.name;
         button.dataset.exemplo = example.name;
         button.addEventListener("click", () => openBytes(bytes, example.name));
         $("exemplos").appendChild(item);

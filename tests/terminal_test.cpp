@@ -365,7 +365,7 @@ TEST(TerminalGolden, ExplainedExamples) {
                                               std::pair{"--explain --exact", ".exact.txt"}}) {
             SCOPED_TRACE(name + " " + options);
             const std::string command = std::string("cd '") + ZENTRIVOX_EXAMPLES + "' && '" +
-                                        ZENTRIVOX_CLI + "' " + options + " '" + name + ".net'";
+                                        cliProgram() + "' " + options + " '" + name + ".net'";
             std::FILE* pipe = ::popen(command.c_str(), "r");
             ASSERT_NE(pipe, nullptr);
             std::string out;

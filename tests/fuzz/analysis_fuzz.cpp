@@ -327,7 +327,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkRecord(record, recorded, sharedState());
     checkFindings(record, recorded, again, sharedState());
     // The views render it, and the JSON parses back (fractions are left to the replays of the
-    // examples: the exact analysis of the largest systems takes seconds).
-    checkViews(record, recorded.status, false);
+    // examples: the exact analysis of the largest systems takes seconds). Only for systems as
+    // small as the exact check's: the JSON of a 100-equation system holds a million numbers,
+    // seconds of parsing under the sanitizers; the page's tests and the golden files render the
+    // largest ones.
+    if (record.equationCount <= kExactEquations) checkViews(record, recorded.status, false);
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "json_view.hpp"
 #include "latex_view.hpp"
 #include "text_encoding.hpp"
+#include "windows1252_literal.hpp"
 
 namespace zentrivox::cli {
 namespace {
@@ -25,13 +26,7 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 // The length of the UTF-8 sequence at the start of `text`, 0 when it is not one.
 std::size_t utf8SequenceLength(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = lead < 0x80   ? 1
-                               : lead < 0xC2 ? 0
-                               : lead < 0xE0 ? 2
-                               : lead < 0xF0 ? 3
-                               : lead < 0xF5 ? 4
-                                             : 0;
+    const std::size_t length = zentrivox::utf8SequenceLength(static_cast<unsigned char>(text[0]));
     if (length == 0 || length > text.size()) return 0;
     for (std::size_t k = 1; k < length; ++k)
         if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) return 0;

@@ -35,6 +35,16 @@ struct Windows1252Text {
     constexpr std::string_view view() const { return {bytes.data(), size}; }
 };
 
+// The length of the UTF-8 sequence that `lead` starts; 0 for a byte that starts none.
+constexpr std::size_t utf8SequenceLength(unsigned char lead) {
+    return lead < 0x80   ? 1
+           : lead < 0xC2 ? 0
+           : lead < 0xE0 ? 2
+           : lead < 0xF0 ? 3
+           : lead < 0xF5 ? 4
+                         : 0;
+}
+
 // `utf8` (a literal: up to its first NUL) in Windows-1252.
 template <std::size_t N>
 constexpr Windows1252Text<N> toWindows1252(const char (&utf8)[N]) {
@@ -42,12 +52,7 @@ constexpr Windows1252Text<N> toWindows1252(const char (&utf8)[N]) {
     std::size_t i = 0;
     while (i + 1 < N && utf8[i] != '\0') {
         const auto lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80   ? 1
-                                   : lead < 0xC2 ? 0
-                                   : lead < 0xE0 ? 2
-                                   : lead < 0xF0 ? 3
-                                   : lead < 0xF5 ? 4
-                                                 : 0;
+        const std::size_t length = utf8SequenceLength(lead);
         if (length == 0 || i + length > N - 1) return out;
         char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
         for (std::size_t k = 1; k < length; ++k) {

@@ -8,4 +8,4 @@ cmake --build --preset web -j "$(nproc)" >/dev/null
 ZENTRIVOX_CLI=$PWD/build/default/cli/zentrivox-cli \
     ZENTRIVOX_PAGE=$PWD/build/web \
     ZENTRIVOX_HEAVY=$PWD/build/default/bench/heavy.net \
-    node --test-reporter=spec tests/web/page.test.js
+    node tests/web/page.test.js

@@ -140,6 +140,19 @@ class Diagnosis {
         return out;
     }
 
+    // A finding on the pivot where the elimination stopped: its column, and what follows the
+    // sentence's common start.
+    void addSmallPivot(const char* cause, const char* rest) {
+        const EliminationStep& step = *input_.singularStep;
+        Finding& f = add(cause, {}, {});
+        f.rows = {step.column};
+        f.columns = {step.column};
+        std::string pivot;
+        appendGeneral(pivot, step.pivot);
+        f.text = "O piv\xF4 da coluna " + std::to_string(step.column) + " (" + pivot +
+                 ") ficou abaixo do limite fixo de 1e-09" + rest;
+    }
+
     Finding& add(const char* cause, const std::vector<int>& nodes,
                  const std::vector<int>& elements) {
         Finding& f = findings_.emplace_back();
@@ -395,32 +408,18 @@ class Diagnosis {
         if (exactSingular && !exact->steps.empty()) exactColumn = exact->steps.back().column;
         if (input_.status == AnalysisStatus::singularSystem &&
             exact->status == ExactRecord::Status::completed && input_.singularStep != nullptr) {
-            const EliminationStep& step = *input_.singularStep;
-            Finding& f = add("below-threshold", {}, {});
-            f.rows = {step.column};
-            f.columns = {step.column};
-            std::string pivot;
-            appendGeneral(pivot, step.pivot);
-            f.text = "O piv\xF4 da coluna " + std::to_string(step.column) + " (" + pivot +
-                     ") ficou abaixo do limite fixo de 1e-09, mas o sistema exato \xE9 regular: "
-                     "reescale os valores (por exemplo, resist\xEAncias em quilo-ohms e correntes "
-                     "em miliamp\xE8res).";
+            addSmallPivot("below-threshold",
+                          ", mas o sistema exato \xE9 regular: reescale os valores (por exemplo, "
+                          "resist\xEAncias em quilo-ohms e correntes em miliamp\xE8res).");
             return;
         }
         if (exact->status == ExactRecord::Status::notReached &&
             input_.status == AnalysisStatus::singularSystem && input_.singularStep != nullptr &&
             findings_.empty()) {
             // Too long to check unasked: the column that failed is all there is to say.
-            const EliminationStep& step = *input_.singularStep;
-            Finding& f = add("small-pivot-unchecked", {}, {});
-            f.rows = {step.column};
-            f.columns = {step.column};
-            std::string pivot;
-            appendGeneral(pivot, step.pivot);
-            f.text = "O piv\xF4 da coluna " + std::to_string(step.column) + " (" + pivot +
-                     ") ficou abaixo do limite fixo de 1e-09; o sistema \xE9 grande demais para a "
-                     "verifica\xE7\xE3o exata sem pedi-la, que diria se ele \xE9 de fato "
-                     "singular.";
+            addSmallPivot("small-pivot-unchecked",
+                          "; o sistema \xE9 grande demais para a verifica\xE7\xE3o exata sem "
+                          "pedi-la, que diria se ele \xE9 de fato singular.");
             return;
         }
         if (!exactSingular) return;

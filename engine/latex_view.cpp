@@ -222,12 +222,7 @@ void appendSteps(std::string& out, const AnalysisRecord& record, const ExactReco
         if (step.cells.size() != cells) continue;
         const std::set<int> rows(step.changedRows.begin(), step.changedRows.end());
         appendSystem(
-            out, record,
-            [&](int r, int c) {
-                return step
-                    .cells[static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(n + 1) +
-                           static_cast<std::size_t>(c - 1)];
-            },
+            out, record, [&](int r, int c) { return step.cell(n, r, c); },
             [&](int r, int) { return rows.count(r) != 0; }, step.rowOrigins);
     }
 }

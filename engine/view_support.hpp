@@ -57,6 +57,12 @@ struct StepText {
     std::vector<std::string> cells;  // the system after the step, row by row
     std::vector<int> rowOrigins;     // the row each position held before the elimination:
                                      // exchanges move equations, and their labels with them
+
+    // The cell at `row`, `column` (from 1) of the system after the step, of `size` equations.
+    const std::string& cell(int size, int row, int column) const {
+        return cells[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(size + 1) +
+                     static_cast<std::size_t>(column - 1)];
+    }
 };
 
 // The steps to render: the exact analysis has its own, which may go further.
